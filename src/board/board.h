@@ -1,0 +1,25 @@
+// The board of the current level and its generation.
+#pragma once
+#include <cstdint>
+
+constexpr int BOARD_ROWS = 9;
+constexpr int BOARD_COLS = 28;
+
+constexpr int16_t CELL_EMPTY = 0;
+constexpr int16_t CELL_BOMB = 1;
+constexpr int16_t CELL_ITEM = 2;
+constexpr int16_t CELL_KEY = 3;
+constexpr int16_t CELL_EXIT = 5;
+
+// Indexed [row][col] from 1; row 0 and column 0 are never used.
+struct Board {
+    int16_t contents[BOARD_ROWS + 1][BOARD_COLS + 1];
+    int16_t explored[BOARD_ROWS + 1][BOARD_COLS + 1];
+};
+
+extern Board board;
+
+void generateLevel(int16_t level, int16_t rows, int16_t cols);
+int16_t countAdjacentBombs(int16_t row, int16_t col, int16_t rows, int16_t cols);
+int16_t isBombAt(int16_t row, int16_t col, int16_t rows, int16_t cols);
+void revealBoard(int16_t rows, int16_t cols);

@@ -1,0 +1,36 @@
+#include "files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pc {
+
+bool replaceFile(const char* path, const char* data, size_t size) {
+    char temp[4096];
+    int fd = -1;
+    // A unique name, created exclusively; 0666 less the umask, as for any file the player makes.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        int n = std::snprintf(temp, sizeof temp, "%s.%ld.%d.tmp", path, static_cast<long>(getpid()),
+                              attempt);
+        if (n < 0 || static_cast<size_t>(n) >= sizeof temp) return false;
+        fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < size;) {
+        ssize_t w = write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) done += static_cast<size_t>(w);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temp, path) == 0;
+    if (!ok) unlink(temp);
+    return ok;
+}
+
+} // namespace pc

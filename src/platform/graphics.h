@@ -1,0 +1,29 @@
+// BGI-style drawing over the 640 x 200 two-colour framebuffer.
+#pragma once
+
+namespace pc {
+
+constexpr int SCREEN_W = 640;
+constexpr int SCREEN_H = 200;
+
+// The CGA driver is linked in; registering it is a formality that keeps the entry's order.
+extern const int CGA_driver;
+int registerbgidriver(const int* driver);
+
+void initgraph(int* driver, int* mode, const char* path);
+void closegraph();
+void cleardevice();
+void setcolor(int colour);
+void setfillstyle(int pattern, int colour);
+void bar(int left, int top, int right, int bottom);
+void rectangle(int left, int top, int right, int bottom);
+void line(int x1, int y1, int x2, int y2);
+void fillellipse(int x, int y, int xradius, int yradius);
+void settextstyle(int font, int direction, int size);
+void outtextxy(int x, int y, const char* text);
+void moveto(int x, int y);
+void outtext(const char* text);
+int textwidth(const char* text);
+int getpixel(int x, int y);
+
+} // namespace pc

@@ -1,0 +1,65 @@
+#include "scaler.h"
+
+#include <cstddef>
+
+namespace pc::sdl {
+
+// Output pixel o covers source [o * srcN / outN, (o + 1) * srcN / outN); in units of 1/outN
+// source pixels that is [o * srcN, (o + 1) * srcN), so the overlaps are exact integers.
+void Scaler::build(int outN, int srcN, std::vector<Tap>& taps, std::vector<Span>& spans) {
+    taps.clear();
+    spans.assign(static_cast<std::size_t>(outN), {0, 0});
+    for (int o = 0; o < outN; ++o) {
+        int64_t start = static_cast<int64_t>(o) * srcN, end = start + srcN;
+        Span& span = spans[static_cast<std::size_t>(o)];
+        span.first = static_cast<int>(taps.size());
+        int given = 0;
+        for (int64_t s = start / outN; s * outN < end && s < srcN; ++s) {
+            int64_t lo = s * outN > start ? s * outN : start;
+            int64_t hi = (s + 1) * outN < end ? (s + 1) * outN : end;
+            int w = static_cast<int>((hi - lo) * 256 / srcN);
+            taps.push_back({static_cast<int16_t>(s), static_cast<uint16_t>(w)});
+            given += w;
+        }
+        taps.back().weight = static_cast<uint16_t>(taps.back().weight + 256 - given);
+        span.count = static_cast<int>(taps.size()) - span.first;
+    }
+}
+
+void Scaler::resize(int width, int height) {
+    outW = width;
+    outH = height;
+    build(width, 640, xTaps, xSpans);
+    build(height, 200, yTaps, ySpans);
+    rows.assign(static_cast<std::size_t>(200) * static_cast<std::size_t>(width), 0);
+}
+
+void Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPixels,
+                   const uint32_t* palette) const {
+    for (int y = 0; y < 200; ++y) {
+        uint16_t* row = &rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(outW)];
+        for (int x = 0; x < outW; ++x) {
+            const Span& s = xSpans[static_cast<std::size_t>(x)];
+            unsigned sum = 0;
+            for (int t = s.first; t < s.first + s.count; ++t)
+                if (source[y][xTaps[static_cast<std::size_t>(t)].src])
+                    sum += xTaps[static_cast<std::size_t>(t)].weight;
+            row[x] = static_cast<uint16_t>(sum);
+        }
+    }
+    for (int y = 0; y < outH; ++y) {
+        uint32_t* dst = out + static_cast<std::ptrdiff_t>(y) * pitchPixels;
+        const Span& s = ySpans[static_cast<std::size_t>(y)];
+        for (int x = 0; x < outW; ++x) {
+            unsigned sum = 0;
+            for (int t = s.first; t < s.first + s.count; ++t) {
+                const Tap& tap = yTaps[static_cast<std::size_t>(t)];
+                sum += tap.weight * rows[static_cast<std::size_t>(tap.src) * static_cast<std::size_t>(outW) +
+                                         static_cast<std::size_t>(x)];
+            }
+            dst[x] = palette[(sum + 128) >> 8];
+        }
+    }
+}
+
+} // namespace pc::sdl

@@ -1,0 +1,34 @@
+// Scales the 640 x 200 picture to any size with area averaging, so rows and columns of
+// uneven height never show: each output pixel is the share of lit source pixel it covers.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace pc::sdl {
+
+class Scaler {
+  public:
+    // Output of width x height; pixels are 32-bit values from the given palette of 257 levels.
+    void resize(int width, int height);
+    void scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPixels,
+               const uint32_t* palette) const;
+    int width() const { return outW; }
+    int height() const { return outH; }
+
+  private:
+    struct Tap {
+        int16_t src;
+        uint16_t weight; // out of 256
+    };
+    struct Span {
+        int first;
+        int count;
+    };
+    static void build(int outN, int srcN, std::vector<Tap>& taps, std::vector<Span>& spans);
+    int outW = 0, outH = 0;
+    std::vector<Tap> xTaps, yTaps;
+    std::vector<Span> xSpans, ySpans;
+    mutable std::vector<uint16_t> rows; // 200 rows of horizontally scaled coverage, 0..256
+};
+
+} // namespace pc::sdl

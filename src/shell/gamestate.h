@@ -1,0 +1,33 @@
+// The game's global variables, alive for the whole run.
+#pragma once
+#include <cstdint>
+
+constexpr int NAME_MAX = 10;
+
+struct GameState {
+    int16_t inGame = 0;
+    int16_t cellSize = 18;
+    int16_t gridLeft = 80;
+    int16_t gridTop = 35;
+    int16_t keyUp = 72;
+    int16_t keyDown = 80;
+    int16_t keyLeft = 75;
+    int16_t keyRight = 77;
+    int16_t keyBomb = 32;
+    int16_t soundOn = 1;
+    int32_t recordScore = 0;
+    char recordName[NAME_MAX + 1] = "Nobody";
+    int16_t smartBombs = 3;
+    int16_t startLevel = 1;
+    int16_t level = 0;
+    int16_t lives = 3;
+    int16_t startLives = 3;
+    int32_t score = 0;
+    int16_t timerStart = 150;
+    int16_t keyFound = 0;
+};
+
+extern GameState gs;
+
+// The program entry: returns the exit status.
+int gameMain();

@@ -1,0 +1,37 @@
+#include "board/board.h"
+#include "gamestate.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "records/gameover.h"
+#include "records/settings.h"
+#include "screens/screens.h"
+#include "campaign.h"
+
+#include <cstdio>
+
+int gameMain() {
+    const int status = pc::registerbgidriver(&pc::CGA_driver);
+    int driver = 0, mode = 0;
+    pc::initgraph(&driver, &mode, "");
+    loadSettings();
+    // Closing the window or a signal ends the run from any screen as quitting the title does.
+    try {
+        for (;;) {
+            gs.inGame = 0;
+            if (titleScreen() != 1) break;
+            gs.lives = gs.startLives;
+            gs.score = 0;
+            runCampaign();
+            if (gs.lives > 0) showEnding();
+            gameOverScreen();
+        }
+    } catch (const pc::QuitRequest&) {
+    }
+    saveSettings();
+    pc::closegraph();
+    pc::clrscr();
+    std::printf("Thank you for playing Fuse Walk!\n");
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,17 @@
+// The fixed frame of the screen: title bar, function-key bar, timer box, status panel, and the
+// one style every dialog box is drawn in.
+#pragma once
+#include <cstdint>
+
+void drawMenuBar();
+void toggleSound();
+void cycleStartLevel();
+void clearPlayArea();
+void clearMenuBar();
+void drawStatusPanel();
+void addScore(int16_t points);
+void drawTimerFrame();
+void drawTimerValue(int16_t value);
+
+// A box in the dialog style: outline, shadow, and with a title the title strip and its text.
+void drawDialogBox(int x1, int y1, int x2, int y2, const char* title = nullptr, int titleX = 0);
