@@ -25,9 +25,9 @@ Backend& backend();
 // Set by a backend when the window is closed, a signal arrives or the script ends.
 void requestQuit();
 bool quitRequested();
-// Throws QuitRequest once if a quit is pending; later calls return, so shutdown can run.
+// Throws QuitRequest while a quit is pending; shutdown makes no call that checks.
 void checkQuit();
-// Forget a delivered quit (tests that run the entry more than once).
+// Forget a quit (tests that run the entry more than once).
 void resetQuit();
 
 constexpr int KEY_BUFFER_KEYS = 15;

@@ -9,7 +9,6 @@ namespace {
 
 Backend* current = nullptr;
 bool quitPending = false;
-bool quitDelivered = false;
 
 // One entry per key, as on a PC: an extended key is one entry that getch hands out in two bytes.
 struct KeyEntry {
@@ -44,12 +43,9 @@ Backend& backend() { return *current; }
 void requestQuit() { quitPending = true; }
 bool quitRequested() { return quitPending; }
 void checkQuit() {
-    if (quitPending && !quitDelivered) {
-        quitDelivered = true;
-        throw QuitRequest{};
-    }
+    if (quitPending) throw QuitRequest{};
 }
-void resetQuit() { quitPending = quitDelivered = false; }
+void resetQuit() { quitPending = false; }
 
 bool pushKey(int byte) { return push(static_cast<uint8_t>(byte), false); }
 bool pushExtendedKey(int scanCode) { return push(static_cast<uint8_t>(scanCode), true); }

@@ -51,11 +51,11 @@ void fillSpan(int y, int x1, int x2) {
     if (x1 <= x2) framebufferDirty = true;
 }
 
-// Half-width of the ellipse's row dy, the same for dy and -dy so the shape is symmetric.
+// Half-width of the ellipse's row dy: the pixels within radii grown by half a pixel, so the
+// shape is symmetric, round at small sizes, and reaches exactly xr and yr on its axes.
 int halfWidth(int dy, int xr, int yr) {
-    if (yr == 0) return xr;
-    double t = 1.0 - static_cast<double>(dy) * dy / (static_cast<double>(yr) * yr);
-    return static_cast<int>(std::floor(xr * std::sqrt(t < 0 ? 0 : t) + 0.5));
+    double t = static_cast<double>(dy) / (yr + 0.5);
+    return static_cast<int>(std::floor((xr + 0.5) * std::sqrt(1.0 - t * t)));
 }
 
 void drawGlyph8(int x, int y, unsigned char c, int size) {

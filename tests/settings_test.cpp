@@ -1,0 +1,162 @@
+#include "helpers.h"
+#include "records/settings.h"
+
+#include <csignal>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+// Each test runs in a directory of its own, where the game keeps its file.
+class Settings : public ::testing::Test {
+  protected:
+    fs::path old, dir;
+    void SetUp() override {
+        freshRun();
+        old = fs::current_path();
+        dir = fs::temp_directory_path() /
+              ("fusewalk-settings-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    static void write(const std::string& bytes) {
+        std::ofstream(SETTINGS_FILE, std::ios::binary) << bytes;
+    }
+    static std::string read() {
+        std::ifstream in(SETTINGS_FILE, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+const std::string DEFAULT_FILE = "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1";
+
+TEST_F(Settings, DefaultsWriteTheThirtyFiveByteFile) {
+    loadSettings(); // no file: nothing changes
+    saveSettings();
+    EXPECT_EQ(read(), DEFAULT_FILE);
+    EXPECT_EQ(read().size(), 35u);
+    EXPECT_EQ(fs::status(SETTINGS_FILE).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "no temporary file left behind";
+}
+
+TEST_F(Settings, ValuesRoundTrip) {
+    std::strcpy(gs.recordName, "TenLetters");
+    gs.recordScore = -123456;
+    gs.keyUp = -32;
+    gs.keyBomb = 13;
+    gs.soundOn = 0;
+    gs.startLevel = 4;
+    saveSettings();
+    EXPECT_EQ(read(), "TenLetters\r\n-123456\r\n-32\r\n80\r\n75\r\n77\r\n13\r\n0\r\n4");
+    gs = GameState{};
+    loadSettings();
+    EXPECT_STREQ(gs.recordName, "TenLetters");
+    EXPECT_EQ(gs.recordScore, -123456);
+    EXPECT_EQ(gs.keyUp, -32);
+    EXPECT_EQ(gs.keyBomb, 13);
+    EXPECT_EQ(gs.soundOn, 0);
+    EXPECT_EQ(gs.startLevel, 4);
+}
+
+struct Load {
+    const char* name;
+    std::string file;
+    std::string recordName;
+    int32_t recordScore;
+    int16_t keyUp, keyBomb, soundOn, startLevel;
+};
+
+class Loading : public Settings, public ::testing::WithParamInterface<Load> {};
+
+TEST_P(Loading, GivesTheValues) {
+    const Load& c = GetParam();
+    write(c.file);
+    loadSettings();
+    EXPECT_EQ(std::string(gs.recordName), c.recordName);
+    EXPECT_EQ(gs.recordScore, c.recordScore);
+    EXPECT_EQ(gs.keyUp, c.keyUp);
+    EXPECT_EQ(gs.keyBomb, c.keyBomb);
+    EXPECT_EQ(gs.soundOn, c.soundOn);
+    EXPECT_EQ(gs.startLevel, c.startLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Loading,
+    ::testing::Values(
+        Load{"own file", DEFAULT_FILE, "Nobody", 0, 72, 32, 1, 1},
+        Load{"lf line ends and a final one", "Ann\n500\n1\n2\n3\n4\n5\n0\n3\n", "Ann", 500, 1, 5, 0, 3},
+        Load{"start level 9 becomes 5", "A\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n9", "A", 1, 72, 32, 1, 5},
+        Load{"start level 0 becomes 1", "A\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n0", "A", 1, 72, 32, 1, 1},
+        Load{"negative start level becomes 1", "A\n1\n72\n80\n75\n77\n32\n1\n-3", "A", 1, 72, 32, 1, 1},
+        Load{"empty file", "", "", 0, 72, 32, 1, 1},
+        Load{"ten-letter name then its line end", "ABCDEFGHIJ\r\n77\r\n1", "ABCDEFGHIJ", 77, 1, 32, 1, 1},
+        Load{"twelve-letter name", "ABCDEFGHIJKL\r\n99\r\n1\r\n2", "ABCDEFGHIJ", 0, 72, 32, 1, 1},
+        Load{"name ends the file", "Bob", "Bob", 0, 72, 32, 1, 1},
+        Load{"score unreadable becomes 0", "Bob\r\nlots\r\n1", "Bob", 0, 72, 32, 1, 1},
+        Load{"key unreadable stops there", "Bob\n10\n1\n2\n3\n4\nx\n0\n2", "Bob", 10, 1, 32, 1, 1},
+        Load{"ctrl-z ends the file", "Bob\n10\n1\x1a\n2\n3\n4\n5\n0\n2", "Bob", 10, 1, 32, 1, 1},
+        Load{"ctrl-z in the name", "Bo\x1a" "b\n10\n1", "Bo", 0, 72, 32, 1, 1},
+        Load{"cr dropped anywhere", "B\rob\r\n1\r0\n5", "Bob", 10, 5, 32, 1, 1},
+        Load{"blanks and signs", "X\n \t+42\n\v\f-7\n80\n75\n77\n+32", "X", 42, -7, 32, 1, 1},
+        Load{"octal and hexadecimal", "X\n010\n0x48\n80\n75\n77\n0X20\n01\n05", "X", 8, 72, 32, 1, 5},
+        Load{"08 reads as 0 then 8", "X\n08\n1", "X", 0, 8, 32, 1, 1},
+        Load{"32-bit wrap", "X\n4294967297\n65608", "X", 1, 72, 32, 1, 1},
+        Load{"negative score", "X\n-5\n72", "X", -5, 72, 32, 1, 1}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return n;
+    });
+
+TEST_F(Settings, NameIsSavedUpToALineFeedAndWithoutCtrlZ) {
+    std::strcpy(gs.recordName, "Ab\x1a" "cd\nef");
+    saveSettings();
+    EXPECT_EQ(read().substr(0, 6), "Abcd\r\n");
+    EXPECT_STREQ(gs.recordName, "Ab\x1a" "cd\nef") << "the name in memory stays as typed";
+    gs = GameState{};
+    loadSettings();
+    EXPECT_STREQ(gs.recordName, "Abcd");
+    EXPECT_EQ(gs.startLevel, 1);
+    EXPECT_EQ(gs.keyBomb, 32);
+}
+
+TEST_F(Settings, LoadingNeverWritesPastTheName) {
+    write(std::string(5000, 'Z'));
+    gs.smartBombs = 3;
+    loadSettings();
+    EXPECT_STREQ(gs.recordName, "ZZZZZZZZZZ");
+    EXPECT_EQ(gs.smartBombs, 3);
+}
+
+// A save that cannot be completed (here: the disk refuses more than a few bytes) leaves the
+// old file byte for byte and no half-written file beside it.
+TEST_F(Settings, FailedSaveKeepsTheOldFile) {
+    const std::string before = "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2";
+    write(before);
+    gs.recordScore = 5;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{}, small{8, 8};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    small.rlim_max = saved.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &small);
+    saveSettings();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(read(), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(gs.recordScore, 5) << "memory is unchanged";
+}
