@@ -107,8 +107,17 @@ void audioCallback(void* self, Uint8* stream, int len) {
 
 void SdlBackend::open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The plain X11/Wayland window framebuffer: no GPU context, a fraction of the memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverAsked = asked && *asked;
+#if defined(__unix__) && !defined(__APPLE__)
+    // Without either, SDL's probing only adds the display libraries' own complaints.
+    if (!driverAsked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         char why[512];
         std::snprintf(why, sizeof why, "cannot open a window: %s", SDL_GetError());
@@ -117,8 +126,7 @@ void SdlBackend::open() {
     // SDL falls back to an invisible screen when there is none; only a driver asked for by
     // name (tests use "dummy") may be one.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if ((!asked || !*asked) && driver &&
+    if (!driverAsked && driver &&
         (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")))
         fail("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
 

@@ -1,0 +1,139 @@
+// fusewalk-sim as a player of scripts: its commands, its errors and its exit statuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+struct SimRun {
+    int status;
+    std::string out, err;
+};
+
+class Sim : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("fusewalk-sim-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string file(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    SimRun run(const std::string& script, const std::string& args = "script.txt") const {
+        std::ofstream(dir / "script.txt") << script;
+        std::string cmd = "cd '" + dir.string() + "' && '" FUSEWALK_SIM "' " + args +
+                          " >out.txt 2>err.txt </dev/null";
+        int rc = std::system(cmd.c_str());
+        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, file("out.txt"), file("err.txt")};
+    }
+};
+
+TEST_F(Sim, EndsLikeAQuitWhenTheScriptEnds) {
+    SimRun r = run("wait 100\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Thank you for playing Fuse Walk!\n");
+    EXPECT_EQ(file("fusewalk.dat").size(), 35u);
+}
+
+TEST_F(Sim, BadScriptsNameTheirLine) {
+    struct Case {
+        std::string script, message;
+    } cases[] = {
+        {"wait 10\n\n# fine\njump 3\n", "script.txt:4: unknown command 'jump'"},
+        {"wait 10\nclock 5\n", "script.txt:2: clock must come before the first wait"},
+        {"press Up Sideways\n", "script.txt:1: unknown key 'Sideways'"},
+        {"press 256\n", "script.txt:1: bad key byte '256'"},
+        {"wait soon\n", "script.txt:1: wait needs a number of milliseconds"},
+        {"shot picture.gif\n", "script.txt:1: shot needs a .png or .pbm file"},
+        {"wait 5\nshot no/such/dir/a.png\nwait 5\n", "script.txt:2: cannot write no/such/dir/a.png"},
+    };
+    for (const Case& c : cases) {
+        SimRun r = run(c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run("", "").status, 2) << "no script given";
+    EXPECT_EQ(run("", "missing.txt").status, 2);
+}
+
+TEST_F(Sim, DumpShowsStateClockAndBoard) {
+    SimRun r = run("clock 1700000000\nwait 50\npress Enter\nwait 1000\npress Right\nwait 100\n"
+                   "dump state.txt\ndump -\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string d = file("state.txt");
+    EXPECT_EQ(r.out, d + "Thank you for playing Fuse Walk!\n");
+    std::istringstream in(d);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 20u + 1 + 2 * 10);
+    const char* names[] = {"inGame",    "cellSize",   "gridLeft",   "gridTop", "keyUp",
+                           "keyDown",   "keyLeft",    "keyRight",   "keyBomb", "soundOn",
+                           "recordScore", "recordName", "smartBombs", "startLevel", "level",
+                           "lives",     "startLives", "score",      "timerStart", "keyFound"};
+    for (size_t i = 0; i < 20; ++i) EXPECT_EQ(lines[i].substr(0, lines[i].find('=')), names[i]);
+    EXPECT_EQ(lines[0], "inGame=1");
+    EXPECT_EQ(lines[17], "score=2") << "the start square and one step";
+    EXPECT_EQ(lines[20], "clock=1150");
+    EXPECT_EQ(lines[21], "contents");
+    EXPECT_EQ(lines[28][9], '5') << "the exit of a 7 x 10 board";
+    EXPECT_EQ(lines[31], "explored");
+    EXPECT_EQ(lines[32].substr(0, 3), "110");
+    for (int i = 22; i < 31; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)].size(), 28u);
+
+    // The same calendar second gives the same board, another one another board.
+    std::string again = (run("clock 1700000000\nwait 50\npress Enter\nwait 1000\ndump -\n"), file("out.txt"));
+    std::string other = (run("clock 1700000077\nwait 50\npress Enter\nwait 1000\ndump -\n"), file("out.txt"));
+    auto board = [](const std::string& s) { return s.substr(s.find("contents"), 9 * 29 + 9); };
+    EXPECT_EQ(board(again), board(d));
+    EXPECT_NE(board(other), board(d));
+}
+
+TEST_F(Sim, ShotsInBothFormats) {
+    SimRun r = run("wait 100\nshot a.pbm\nshot b.png\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string pbm = file("a.pbm");
+    ASSERT_EQ(pbm.size(), 11u + 80 * 200);
+    EXPECT_EQ(pbm.substr(0, 11), "P4\n640 200\n");
+    // PBM's 1 bits are black, so the lit title bar packs to 0 and the dark play area to 1.
+    EXPECT_EQ(static_cast<unsigned char>(pbm[11]), 0x00) << "top-left pixels are lit (white)";
+    EXPECT_EQ(static_cast<unsigned char>(pbm[11 + 80 * 100]), 0xFF) << "the play area is dark";
+    std::string png = file("b.png");
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+}
+
+TEST_F(Sim, SoundLogRecordsTheTimerBeeps) {
+    SimRun r = run("wait 10\nsoundlog beeps.txt\npress \" \"\nwait 3000\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(file("beeps.txt"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 8u);
+    // A 100 Hz beep of three ticks at the start of every unit of nine ticks; the first unit
+    // starts between two ticks, so its beep is shorter.
+    for (size_t i = 0; i < 8; i += 2) {
+        EXPECT_NE(lines[i].find(" 100"), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i + 1].find(" off"), std::string::npos) << lines[i + 1];
+        long on = std::stol(lines[i]), off = std::stol(lines[i + 1]);
+        EXPECT_LE(off - on, 3 * 54.9 + 3);
+        if (i >= 2) {
+            EXPECT_NEAR(off - on, 3 * 54.9, 3);
+        }
+        if (i >= 4) {
+            EXPECT_NEAR(on - std::stol(lines[i - 2]), 9 * 54.9, 4);
+        }
+    }
+}
