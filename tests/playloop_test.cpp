@@ -1,0 +1,214 @@
+#include "board/playloop.h"
+#include "helpers.h"
+#include "ui/frame.h"
+
+#include <algorithm>
+
+using namespace pc;
+
+namespace {
+
+constexpr int UP = EXT + 72, DOWN = EXT + 80, LEFT = EXT + 75, RIGHT = EXT + 77;
+constexpr int F1 = EXT + 59, F3 = EXT + 61, F10 = EXT + 68, ESC = 27, ENTER = 13;
+
+class PlayLoop : public ::testing::Test {
+  protected:
+    int16_t result = -1;
+
+    // An empty 7 x 10 board at the game's origin, the exit in its corner, the frame drawn.
+    void SetUp() override {
+        freshRun();
+        gs.level = 1;
+        gs.gridLeft = 120;
+        gs.gridTop = 37;
+        for (auto& row : board.contents)
+            for (auto& cell : row) cell = CELL_EMPTY;
+        board.contents[7][10] = CELL_EXIT;
+        drawMenuBar();
+        drawTimerFrame();
+    }
+    // Plays the level; true if it ended by itself rather than waiting for keys that never came.
+    bool play() {
+        return !runsDry([&] { result = playLevel(gs.level, 7, 10); });
+    }
+    static std::vector<int> tones() {
+        std::vector<int> t;
+        for (const auto& c : headless::soundLog())
+            if (c.hz) t.push_back(c.hz);
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayLoop, WalkToTheKeyAndTheExitClearsTheLevel) {
+    board.contents[1][3] = CELL_KEY;
+    pressAt(30, {RIGHT, RIGHT});
+    pressAt(1000, {ENTER}); // dismisses the key notice
+    pressAt(1100, {RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN});
+    ASSERT_TRUE(play());
+    EXPECT_EQ(result, LEVEL_CLEARED);
+    EXPECT_EQ(gs.keyFound, 1);
+    EXPECT_EQ(board.contents[1][3], CELL_EMPTY) << "the key is picked up";
+    for (int r = 1; r <= 7; ++r)
+        for (int c = 1; c <= 10; ++c) EXPECT_EQ(board.explored[r][c], 1) << "revealed at the end";
+    // 16 squares walked, and the bonus: one point a unit left on level 1. The notice's time
+    // counts toward the running unit, so only that one unit was lost.
+    int bonus = gs.score - 16;
+    EXPECT_EQ(bonus, 149);
+    // The count chirps 3000 then 1000 Hz, a tick each, and leaves the timer at 0.
+    std::vector<int> t = tones();
+    long chirps = std::count(t.begin(), t.end(), 3005);
+    EXPECT_EQ(chirps, bonus);
+    EXPECT_EQ(std::count(t.begin(), t.end(), 1000), bonus);
+    EXPECT_EQ(litIn(574, 21, 629, 59), 0) << "a single digit 0 in the timer box";
+}
+
+TEST_F(PlayLoop, SteppingOnABombLosesTheLevel) {
+    board.contents[1][2] = CELL_BOMB;
+    soundLines(); // (nothing yet)
+    pressAt(30, {RIGHT});
+    ASSERT_TRUE(play());
+    EXPECT_EQ(result, LEVEL_LOST);
+    EXPECT_EQ(gs.score, 2) << "the start and the bomb square";
+    // The big explosion's falling pitch, then the revealed board for 60 ticks.
+    std::vector<int> t = tones();
+    ASSERT_GE(t.size(), 72u);
+    EXPECT_EQ(t[t.size() - 72], 99);
+    EXPECT_EQ(t.back(), 28);
+    EXPECT_NEAR(headless::nowMs(), 30 + 764 + 60 * 54.9, 120);
+    // The marker stands on the fatal square with its B, on the redrawn frame.
+    EXPECT_GT(litIn(142, 41, 152, 51), 60);
+    EXPECT_LT(litIn(145, 43, 152, 50), 64);
+    EXPECT_GT(litIn(0, 190, 88, 199), 0) << "the function-key bar is back";
+}
+
+TEST_F(PlayLoop, AKeyCutsTheEndWaitShortAndIsDiscarded) {
+    board.contents[1][2] = CELL_BOMB;
+    pressAt(30, {RIGHT});
+    pressAt(1500, {'q'});
+    ASSERT_TRUE(play());
+    EXPECT_NEAR(headless::nowMs(), 1500, 5);
+    EXPECT_FALSE(keyPressed());
+}
+
+TEST_F(PlayLoop, TimerRunsOutAfterItsUnitsWithRisingBeeps) {
+    ASSERT_TRUE(play());
+    EXPECT_EQ(result, LEVEL_LOST);
+    std::vector<int> t = tones();
+    ASSERT_EQ(t.size(), 150u + 72u) << "a beep a unit, then the explosion";
+    // 150 to 101: 100 Hz; 100 to 76: 140; 75 to 11: 180; then 200 up to 380.
+    EXPECT_EQ(std::count(t.begin(), t.begin() + 150, 100), 50);
+    EXPECT_EQ(std::count(t.begin(), t.begin() + 150, 140), 25);
+    EXPECT_EQ(std::count(t.begin(), t.begin() + 150, 180), 65);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(t[140 + static_cast<size_t>(i)], 200 + 20 * i);
+    // Units of 9 ticks: the level ends after 150 of them.
+    const auto& log = headless::soundLog();
+    int64_t lastBeep = 0;
+    for (const auto& c : log)
+        if (c.hz == 380) lastBeep = c.ms;
+    EXPECT_NEAR(lastBeep, 149 * 9 * 54.925, 60);
+    EXPECT_NEAR(log[2].ms - log[0].ms, 9 * 54.925, 60) << "one unit from beep to beep";
+}
+
+TEST_F(PlayLoop, StepsAgainstTheEdgeDoNothing) {
+    gs.timerStart = 25;
+    pressAt(30, {UP, LEFT});
+    pressAt(100, {'x'}); // marks the screen as it is after the two edge steps
+    std::vector<uint8_t> before;
+    headless::at(60, [&] { before.assign(&framebuffer[0][0], &framebuffer[0][0] + 640 * 200); });
+    headless::at(90, [&] {
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), &framebuffer[0][0]));
+        EXPECT_EQ(gs.score, 1);
+    });
+    pressAt(200, {DOWN, DOWN, RIGHT});
+    headless::at(300, [] {
+        EXPECT_EQ(board.explored[3][2], 1);
+        EXPECT_EQ(gs.score, 4);
+    });
+    pressAt(400, {ESC, ESC});
+    ASSERT_TRUE(play());
+    EXPECT_EQ(result, LEVEL_QUIT);
+}
+
+TEST_F(PlayLoop, PauseDialogResumesOnAnyKeyButEscQuits) {
+    pressAt(30, {ESC});
+    headless::at(100, [] {
+        EXPECT_EQ(litIn(20, 80, 412, 89) > 0 && px(413, 83) && px(23, 116), true) << "the box";
+        EXPECT_EQ(litIn(0, 190, 639, 199), 0) << "the function keys are gone";
+    });
+    pressAt(200, {F10}); // F10 resumes; its second byte is dropped
+    headless::at(300, [] {
+        EXPECT_FALSE(keyPressed());
+        EXPECT_GT(litIn(0, 190, 639, 199), 0) << "the frame is back";
+        EXPECT_EQ(litIn(541, 21, 629, 59), 0) << "the timer box is empty until the unit ends";
+    });
+    headless::at(900, [] { EXPECT_GT(litIn(541, 21, 629, 59), 0); });
+    pressAt(1000, {F10});
+    pressAt(1100, {ESC});
+    ASSERT_TRUE(play());
+    EXPECT_EQ(result, LEVEL_QUIT);
+    EXPECT_EQ(gs.lives, 0);
+    EXPECT_EQ(board.explored[7][10], 0) << "no reveal after quitting";
+    EXPECT_NEAR(headless::nowMs(), 1100, 3) << "no explosion or wait";
+}
+
+TEST_F(PlayLoop, SoundKeyTogglesDuringPlay) {
+    pressAt(30, {F3});
+    headless::at(60, [] { EXPECT_EQ(gs.soundOn, 0); });
+    pressAt(100, {ESC, ESC});
+    ASSERT_TRUE(play());
+    EXPECT_EQ(gs.soundOn, 0);
+    EXPECT_LT(litIn(160, 191, 164, 199), 45) << "the F3 box offers Sound";
+}
+
+TEST_F(PlayLoop, SilentWithSoundOffUntilItIsSwitchedOn) {
+    gs.soundOn = 0;
+    gs.timerStart = 25;
+    pressAt(2000, {F3}); // some unit's first ticks or later: its beep or the next one sounds
+    pressAt(4000, {ESC, ESC});
+    ASSERT_TRUE(play());
+    const auto& log = headless::soundLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_GE(log.front().ms, 2000);
+}
+
+TEST_F(PlayLoop, RedefinedKeysAndArrowsBothMove) {
+    gs.keyRight = 'd';
+    gs.keyDown = 's';
+    pressAt(30, {'d', RIGHT, 's', DOWN});
+    headless::at(200, [] {
+        EXPECT_EQ(board.explored[1][3], 1);
+        EXPECT_EQ(board.explored[3][3], 1);
+        EXPECT_EQ(gs.score, 5);
+    });
+    pressAt(300, {ESC, ESC});
+    ASSERT_TRUE(play());
+}
+
+TEST_F(PlayLoop, ExitWithoutTheKeyDoesNothing) {
+    board.contents[1][2] = CELL_KEY;
+    board.contents[1][1] = CELL_EMPTY;
+    // Straight down and along the bottom to the exit, without the key.
+    pressAt(30, {DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT});
+    headless::at(500, [] { EXPECT_EQ(gs.keyFound, 0); });
+    pressAt(600, {ESC, ESC});
+    ASSERT_TRUE(play());
+    EXPECT_EQ(result, LEVEL_QUIT);
+}
+
+TEST_F(PlayLoop, ArrowThatDismissesTheKeyNoticeMovesThePlayer) {
+    board.contents[1][2] = CELL_KEY;
+    pressAt(30, {RIGHT});
+    pressAt(1000, {DOWN}); // its 0 closes the notice, its 80 moves down
+    headless::at(1100, [] { EXPECT_EQ(board.explored[2][2], 1); });
+    pressAt(1200, {ESC, ESC});
+    ASSERT_TRUE(play());
+}
+
+TEST_F(PlayLoop, HelpKeyRedrawsTheScreen) {
+    pressAt(30, {F1});
+    headless::at(100, [] { EXPECT_GT(litIn(0, 190, 639, 199), 0); });
+    pressAt(200, {ESC, ESC});
+    ASSERT_TRUE(play());
+}
