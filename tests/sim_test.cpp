@@ -137,3 +137,61 @@ TEST_F(Sim, SoundLogRecordsTheTimerBeeps) {
         }
     }
 }
+
+// Whole games scripted in tests/sim, checked through their dumps, shots and the settings file.
+class SimGame : public Sim {
+  protected:
+    SimRun play(const std::string& name) const {
+        std::ifstream in(std::string(FUSEWALK_TEST_DIR) + "/sim/" + name);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return run(s.str());
+    }
+    std::string value(const std::string& dump, const std::string& name) const {
+        std::string d = file(dump);
+        size_t at = d.find("\n" + name + "=");
+        if (d.compare(0, name.size() + 1, name + "=") == 0) at = 0;
+        else if (at == std::string::npos) return "?";
+        else ++at;
+        size_t start = at + name.size() + 1;
+        return d.substr(start, d.find('\n', start) - start);
+    }
+};
+
+TEST_F(SimGame, ClearsALevel) {
+    SimRun r = play("clear_level.sim");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value("at-key.txt", "keyFound"), "1");
+    EXPECT_EQ(value("at-key.txt", "score"), "4");
+    EXPECT_EQ(value("cleared.txt", "level"), "2");
+    EXPECT_EQ(value("cleared.txt", "lives"), "3");
+    int score = std::stoi(value("cleared.txt", "score"));
+    EXPECT_GT(score, 16 + 140) << "16 squares and the time bonus";
+    EXPECT_EQ(value("cleared.txt", "keyFound"), "0") << "level 2 has begun";
+}
+
+TEST_F(SimGame, LosesALifeAndReplaysTheLevel) {
+    SimRun r = play("lose_life.sim");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value("retry.txt", "level"), "1");
+    EXPECT_EQ(value("retry.txt", "lives"), "2");
+    EXPECT_EQ(value("retry.txt", "score"), "4") << "3 squares, then the new attempt's start";
+    std::string d = file("retry.txt");
+    EXPECT_EQ(d.substr(d.find("explored\n") + 9, 11), "10000000000") << "a fresh board";
+}
+
+TEST_F(SimGame, TimerRunsOut) {
+    SimRun r = play("timeout.sim");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value("timed-out.txt", "lives"), "2");
+    std::string log = file("beeps.txt");
+    EXPECT_NE(log.find(" 380\n"), std::string::npos) << "the last unit's beep";
+}
+
+TEST_F(SimGame, PauseQuitAndANewRecord) {
+    SimRun r = play("pause_record.sim");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value("resumed.txt", "lives"), "3") << "F10 resumes";
+    EXPECT_EQ(r.out, "Thank you for playing Fuse Walk!\n");
+    EXPECT_EQ(file("fusewalk.dat"), "Ann\r\n2\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1");
+}
