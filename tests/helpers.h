@@ -64,3 +64,23 @@ inline std::vector<std::string> soundLines() {
         out.push_back(std::to_string(c.ms) + (c.hz ? " " + std::to_string(c.hz) : " off"));
     return out;
 }
+
+// The bonus item a seed gives, written out from the rules with a generator of the tests' own.
+inline int16_t expectedItemKind(uint16_t seed, int level) {
+    uint32_t s = seed;
+    auto draw = [&] {
+        s = s * 22695477u + 1u;
+        return static_cast<int>((s >> 16) & 0x7FFF);
+    };
+    if (draw() % 30 == 0 && level < 15) return 1; // map
+    if (draw() % 15 == 0) return 2;              // life
+    if (draw() % 10 == 0) return 3;              // time
+    return 4;                                    // smart bomb
+}
+
+// A calendar second whose item draw gives the kind.
+inline int64_t secondGivingItem(int16_t kind, int level) {
+    int64_t s = 0;
+    while (expectedItemKind(static_cast<uint16_t>(s), level) != kind) ++s;
+    return s;
+}

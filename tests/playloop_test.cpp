@@ -212,3 +212,80 @@ TEST_F(PlayLoop, HelpKeyRedrawsTheScreen) {
     pressAt(200, {ESC, ESC});
     ASSERT_TRUE(play());
 }
+
+TEST_F(PlayLoop, AreaMapRevealsTheBoardAndLaterStepsScoreNothing) {
+    headless::setCalendar(secondGivingItem(1, 1));
+    board.contents[1][2] = CELL_ITEM;
+    pressAt(30, {RIGHT});
+    pressAt(1000, {'k'});
+    headless::at(1100, [] {
+        for (int r = 1; r <= 7; ++r)
+            for (int c = 1; c <= 10; ++c) EXPECT_EQ(board.explored[r][c], 1);
+        EXPECT_EQ(board.contents[1][2], CELL_EMPTY);
+        EXPECT_EQ(gs.score, 2);
+    });
+    pressAt(1200, {DOWN, DOWN});
+    headless::at(1300, [] { EXPECT_EQ(gs.score, 2) << "nothing left unexplored"; });
+    pressAt(1400, {ESC, ESC});
+    ASSERT_TRUE(play());
+}
+
+TEST_F(PlayLoop, TimerBoosterAndLifeBoosterShowAtOnce) {
+    headless::setCalendar(secondGivingItem(3, 1));
+    board.contents[1][2] = CELL_ITEM;
+    pressAt(30, {RIGHT});
+    pressAt(1000, {'k'});
+    std::vector<int> timerBox;
+    headless::at(1100, [&] {
+        for (int y = 21; y < 60; ++y)
+            for (int x = 541; x < 630; ++x) timerBox.push_back(px(x, y));
+    });
+    pressAt(1200, {ESC, ESC});
+    ASSERT_TRUE(play());
+    drawTimerValue(199); // 150, one unit lost to the notice, and 50 more
+    std::vector<int> expected;
+    for (int y = 21; y < 60; ++y)
+        for (int x = 541; x < 630; ++x) expected.push_back(px(x, y));
+    EXPECT_EQ(timerBox, expected);
+
+    SetUp();
+    headless::setCalendar(secondGivingItem(2, 1));
+    board.contents[1][2] = CELL_ITEM;
+    pressAt(30, {RIGHT});
+    pressAt(1000, {'k'});
+    headless::at(1100, [] { EXPECT_EQ(gs.lives, 4); });
+    pressAt(1200, {ESC, ESC});
+    ASSERT_TRUE(play());
+}
+
+TEST_F(PlayLoop, SmartBombKeyRedrawsEvenWithoutBombs) {
+    gs.smartBombs = 0;
+    headless::at(100, [] {
+        setfillstyle(1, 1);
+        bar(121, 56, 300, 163); // scribble over the board
+    });
+    pressAt(200, {' '});
+    headless::at(300, [] {
+        EXPECT_LT(litIn(139, 56, 155, 72), 17 * 17) << "squares drawn again";
+        EXPECT_EQ(gs.smartBombs, 0);
+    });
+    pressAt(400, {ESC, ESC});
+    ASSERT_TRUE(play());
+}
+
+TEST_F(PlayLoop, BlownUpKeySquareStillGivesTheKey) {
+    board.contents[2][2] = CELL_KEY;
+    board.contents[1][2] = CELL_BOMB;
+    pressAt(30, {' '});
+    headless::at(900, [] {
+        EXPECT_EQ(board.contents[1][2], CELL_EMPTY);
+        EXPECT_EQ(board.contents[2][2], CELL_KEY);
+        EXPECT_EQ(board.explored[2][2], 1);
+        EXPECT_EQ(gs.smartBombs, 2);
+    });
+    pressAt(1000, {DOWN, RIGHT});
+    pressAt(2500, {'k'});
+    headless::at(2600, [] { EXPECT_EQ(gs.keyFound, 1); });
+    pressAt(2700, {ESC, ESC});
+    ASSERT_TRUE(play());
+}

@@ -1,0 +1,109 @@
+#include "board/items.h"
+#include "helpers.h"
+#include "ui/frame.h"
+
+#include <algorithm>
+
+using namespace pc;
+
+namespace {
+
+int16_t awardAt(int64_t seconds, int16_t level) {
+    freshRun();
+    headless::setCalendar(seconds);
+    gs.level = level;
+    pressAt(900, {'k'});
+    return awardItem();
+}
+
+} // namespace
+
+TEST(Items, KindsFollowTheDrawsAndTheirCounters) {
+    int seen[2][5] = {};
+    for (int seed = 0; seed < 400; ++seed)
+        for (int16_t level : {5, 15}) {
+            int16_t kind = awardAt(seed, level);
+            ASSERT_EQ(kind, expectedItemKind(static_cast<uint16_t>(seed), level)) << seed;
+            ++seen[level == 15][kind];
+            EXPECT_EQ(gs.lives, kind == ITEM_LIFE ? 4 : 3);
+            EXPECT_EQ(gs.smartBombs, kind == ITEM_BOMB ? 4 : 3);
+        }
+    for (int16_t kind : {ITEM_MAP, ITEM_LIFE, ITEM_TIME, ITEM_BOMB}) EXPECT_GT(seen[0][kind], 0);
+    EXPECT_EQ(seen[1][ITEM_MAP], 0) << "no area map from level 15";
+    // A seed whose first draw gives a map below 15 gives something else from 15 on.
+    int mapSeed = 0;
+    while (expectedItemKind(static_cast<uint16_t>(mapSeed), 5) != ITEM_MAP) ++mapSeed;
+    EXPECT_EQ(awardAt(mapSeed, 14), ITEM_MAP);
+    EXPECT_NE(awardAt(mapSeed, 15), ITEM_MAP);
+}
+
+TEST(Items, SameSecondSameKind) {
+    for (int64_t seconds : {4242, 77777, 123456}) {
+        freshRun();
+        headless::setCalendar(seconds);
+        gs.level = 3;
+        pressAt(850, {'a'});
+        pressAt(1700, {'b'});
+        int16_t first = awardItem(); // seeded at 0 ms
+        int16_t second = awardItem(); // seeded at 850 ms, the same second
+        EXPECT_EQ(first, second) << seconds;
+    }
+}
+
+class Bonus : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        freshRun();
+        gs.gridLeft = 120;
+        gs.gridTop = 37;
+        for (auto& row : board.contents)
+            for (auto& cell : row) cell = CELL_EMPTY;
+        board.contents[7][10] = CELL_EXIT;
+        drawMenuBar();
+    }
+};
+
+TEST_F(Bonus, CountedOutOrPaidAtOnceTheSame) {
+    gs.level = 20;
+    runTimeBonus(37, 7, 10);
+    EXPECT_EQ(gs.score, 740);
+    const auto& log = headless::soundLog();
+    ASSERT_EQ(log.size(), 2u * 37 + 1) << "a two-tone chirp a unit, then silence";
+    for (size_t i = 0; i + 1 < log.size(); ++i) EXPECT_EQ(log[i].hz, i % 2 ? 1000 : 3005);
+    // Two ticks a unit; the first unit begins between two ticks.
+    for (size_t i = 4; i + 1 < log.size(); i += 2) EXPECT_NEAR(log[i].ms - log[i - 2].ms, 2 * 54.9, 2);
+    EXPECT_EQ(litIn(0, 190, 639, 199), 0) << "no function keys during the count";
+    EXPECT_EQ(litIn(574, 21, 629, 59), 0) << "the timer shows 0";
+    EXPECT_EQ(board.explored[3][3], 1) << "revealed";
+
+    freshRun();
+    gs.level = 20;
+    pressAt(100, {'x'}); // within the first 300 ms: flushed, the count runs
+    pressAt(1000, {'y'}); // stops the count at the end of its unit
+    runTimeBonus(37, 7, 10);
+    EXPECT_EQ(gs.score, 740);
+    int chirps = static_cast<int>(std::count_if(headless::soundLog().begin(), headless::soundLog().end(),
+                                                [](const auto& c) { return c.hz == 3005; }));
+    EXPECT_GT(chirps, 3);
+    EXPECT_LT(chirps, 37);
+    EXPECT_FALSE(keyPressed()) << "the stopping key is discarded";
+}
+
+TEST_F(Bonus, NothingLeftPaysNothingButStillPauses) {
+    gs.level = 9;
+    runTimeBonus(0, 7, 10);
+    EXPECT_EQ(gs.score, 0);
+    EXPECT_TRUE(headless::soundLog().empty());
+    EXPECT_GE(headless::nowMs(), 600);
+    EXPECT_LE(headless::nowMs(), 605);
+    EXPECT_EQ(board.explored[1][1], 1);
+}
+
+// Enough boosters make level x units larger than 16 bits can hold; the rest is still paid.
+TEST_F(Bonus, RestPaidAtOnceIsNotTruncated) {
+    gs.level = 20;
+    gs.score = 10;
+    pressAt(320, {'s'}); // after the first pause: stops the count in its first unit
+    runTimeBonus(3000, 7, 10);
+    EXPECT_EQ(gs.score, 10 + 20 * 3000);
+}
