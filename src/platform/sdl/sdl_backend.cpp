@@ -1,6 +1,7 @@
 #include "sdl_backend.h"
 
 #include "../backend.h"
+#include "keys.h"
 #include "scaler.h"
 
 #include <SDL.h>
@@ -30,26 +31,6 @@ struct SpeakerChange {
     uint32_t divisor;
 };
 constexpr int CHANGE_QUEUE = 256;
-
-// Unicode code points of code page 437's bytes 128 to 255.
-constexpr uint16_t CP437_HIGH[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
-    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
-    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
-    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
-    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
-    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
-    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
-    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
-    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
-    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
-    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-// PC scan codes of the letter keys A to Z.
-constexpr uint8_t LETTER_SCAN[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 class SdlBackend final : public Backend {
   public:
@@ -219,63 +200,15 @@ void SdlBackend::toggleFullscreen() {
 }
 
 void SdlBackend::keyDown(const SDL_Keysym& k) {
-    const SDL_Scancode sc = k.scancode;
-    const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
-    const bool numLock = k.mod & KMOD_NUM;
     dropText = false;
-    int ext = -1, plain = -1;
-    if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
+    if (isFullscreenKey(k)) {
         toggleFullscreen();
-        dropText = true;
         return;
     }
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-        int i = sc - SDL_SCANCODE_F1;
-        ext = (alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + i;
-    } else {
-        switch (sc) {
-        case SDL_SCANCODE_UP: ext = 72; break;
-        case SDL_SCANCODE_DOWN: ext = 80; break;
-        case SDL_SCANCODE_LEFT: ext = 75; break;
-        case SDL_SCANCODE_RIGHT: ext = 77; break;
-        case SDL_SCANCODE_HOME: ext = 71; break;
-        case SDL_SCANCODE_END: ext = 79; break;
-        case SDL_SCANCODE_PAGEUP: ext = 73; break;
-        case SDL_SCANCODE_PAGEDOWN: ext = 81; break;
-        case SDL_SCANCODE_INSERT: ext = 82; break;
-        case SDL_SCANCODE_DELETE: ext = 83; break;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: plain = 13; break;
-        case SDL_SCANCODE_ESCAPE: plain = 27; break;
-        case SDL_SCANCODE_BACKSPACE: plain = 8; break;
-        case SDL_SCANCODE_TAB: shift ? ext = 15 : plain = 9; break;
-        default: break;
-        }
-        if (!numLock) {
-            switch (sc) {
-            case SDL_SCANCODE_KP_7: ext = 71; break;
-            case SDL_SCANCODE_KP_8: ext = 72; break;
-            case SDL_SCANCODE_KP_9: ext = 73; break;
-            case SDL_SCANCODE_KP_4: ext = 75; break;
-            case SDL_SCANCODE_KP_6: ext = 77; break;
-            case SDL_SCANCODE_KP_1: ext = 79; break;
-            case SDL_SCANCODE_KP_2: ext = 80; break;
-            case SDL_SCANCODE_KP_3: ext = 81; break;
-            case SDL_SCANCODE_KP_0: ext = 82; break;
-            case SDL_SCANCODE_KP_PERIOD: ext = 83; break;
-            default: break;
-            }
-        }
-        // Letters by what the layout prints on them, so Ctrl+Z is Ctrl+Z on any keyboard.
-        if (ext < 0 && plain < 0 && k.sym >= SDLK_a && k.sym <= SDLK_z) {
-            int letter = k.sym - SDLK_a;
-            if (k.mod & KMOD_LALT) ext = LETTER_SCAN[letter];
-            else if (ctrl && !(k.mod & KMOD_RALT)) plain = letter + 1;
-        }
-    }
-    if (ext >= 0) pushExtendedKey(ext);
-    else if (plain >= 0) pushKey(plain);
-    else return;
+    KeyBytes b = translateKey(k);
+    if (!b.count) return;
+    if (b.extended) pushExtendedKey(b.byte);
+    else pushKey(b.byte);
     dropText = true; // the text this key may also produce is already in the buffer
 }
 
@@ -284,19 +217,9 @@ void SdlBackend::textInput(const char* utf8) {
         dropText = false;
         return;
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        uint32_t cp = *p++;
-        int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
-        if (more) cp &= 0x3Fu >> more;
-        for (; more && (*p & 0xC0) == 0x80; --more) cp = cp << 6 | (*p++ & 0x3F);
-        if (cp >= 32 && cp < 127) {
-            pushKey(static_cast<int>(cp));
-            continue;
-        }
-        for (int i = 0; i < 128; ++i)
-            if (CP437_HIGH[i] == cp) pushKey(128 + i);
-    }
+    unsigned char bytes[32];
+    int n = textToBytes(utf8, bytes, static_cast<int>(sizeof bytes));
+    for (int i = 0; i < n; ++i) pushKey(bytes[i]);
 }
 
 void SdlBackend::handle(const SDL_Event& e) {

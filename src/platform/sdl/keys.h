@@ -1,0 +1,22 @@
+// The PC keyboard as SDL reports it: key events and typed text into the bytes getch returns.
+#pragma once
+#include <SDL.h>
+
+namespace pc::sdl {
+
+struct KeyBytes {
+    int count = 0;  // 0: nothing (the key's text, if any, brings the byte)
+    bool extended = false;
+    int byte = 0;   // the character, or the scan code after the 0 of an extended key
+};
+
+KeyBytes translateKey(const SDL_Keysym& key);
+
+// Alt+Enter and F11 switch full screen; they never reach the game.
+bool isFullscreenKey(const SDL_Keysym& key);
+
+// Printable ASCII as it is, other characters as their code page 437 byte, if any.
+// Returns how many bytes were written to out (at most size).
+int textToBytes(const char* utf8, unsigned char* out, int size);
+
+} // namespace pc::sdl
