@@ -47,5 +47,12 @@ void resetPlatformState();
 
 extern uint8_t framebuffer[200][640];
 extern bool framebufferDirty;
+// The part of the framebuffer changed since the last present, corners included.
+struct Region {
+    int x1, y1, x2, y2;
+};
+extern Region dirtyRegion;
+void markDirty(int x1, int y1, int x2, int y2);
+void markClean();
 
 } // namespace pc

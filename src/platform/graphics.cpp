@@ -14,6 +14,19 @@ namespace pc {
 
 uint8_t framebuffer[200][640];
 bool framebufferDirty = true;
+Region dirtyRegion = {0, 0, SCREEN_W - 1, SCREEN_H - 1};
+
+void markDirty(int x1, int y1, int x2, int y2) {
+    if (!framebufferDirty) {
+        dirtyRegion = {x1, y1, x2, y2};
+        framebufferDirty = true;
+        return;
+    }
+    dirtyRegion = {std::min(dirtyRegion.x1, x1), std::min(dirtyRegion.y1, y1),
+                   std::max(dirtyRegion.x2, x2), std::max(dirtyRegion.y2, y2)};
+}
+
+void markClean() { framebufferDirty = false; }
 
 const int CGA_driver = 1;
 
@@ -32,7 +45,7 @@ int curY = 0;
 void plot(int x, int y, int colour) {
     if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return;
     framebuffer[y][x] = static_cast<uint8_t>(colour);
-    framebufferDirty = true;
+    markDirty(x, y, x, y);
 }
 
 int fillPixel(int x, int y) {
@@ -48,7 +61,7 @@ void fillSpan(int y, int x1, int x2) {
     if (x1 < 0) x1 = 0;
     if (x2 >= SCREEN_W) x2 = SCREEN_W - 1;
     for (int x = x1; x <= x2; ++x) framebuffer[y][x] = static_cast<uint8_t>(fillPixel(x, y));
-    if (x1 <= x2) framebufferDirty = true;
+    if (x1 <= x2) markDirty(x1, y, x2, y);
 }
 
 // Half-width of the ellipse's row dy: the pixels within radii grown by half a pixel, so the
@@ -116,7 +129,7 @@ void closegraph() {
 
 void cleardevice() {
     std::memset(framebuffer, 0, sizeof framebuffer);
-    framebufferDirty = true;
+    markDirty(0, 0, SCREEN_W - 1, SCREEN_H - 1);
     curX = curY = 0;
 }
 

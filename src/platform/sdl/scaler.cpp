@@ -1,5 +1,6 @@
 #include "scaler.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace pc::sdl {
@@ -34,11 +35,14 @@ void Scaler::resize(int width, int height) {
     rows.assign(static_cast<std::size_t>(200) * static_cast<std::size_t>(width), 0);
 }
 
-void Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPixels,
-                   const uint32_t* palette) const {
-    for (int y = 0; y < 200; ++y) {
+Scaler::Rect Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPixels,
+                           const uint32_t* palette, int sx1, int sy1, int sx2, int sy2) const {
+    // Output pixels whose coverage reaches into the source rectangle.
+    const int ox1 = sx1 * outW / 640, ox2 = std::min(outW - 1, ((sx2 + 1) * outW + 639) / 640);
+    const int oy1 = sy1 * outH / 200, oy2 = std::min(outH - 1, ((sy2 + 1) * outH + 199) / 200);
+    for (int y = sy1; y <= sy2; ++y) {
         uint16_t* row = &rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(outW)];
-        for (int x = 0; x < outW; ++x) {
+        for (int x = ox1; x <= ox2; ++x) {
             const Span& s = xSpans[static_cast<std::size_t>(x)];
             unsigned sum = 0;
             for (int t = s.first; t < s.first + s.count; ++t)
@@ -47,10 +51,10 @@ void Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPi
             row[x] = static_cast<uint16_t>(sum);
         }
     }
-    for (int y = 0; y < outH; ++y) {
+    for (int y = oy1; y <= oy2; ++y) {
         uint32_t* dst = out + static_cast<std::ptrdiff_t>(y) * pitchPixels;
         const Span& s = ySpans[static_cast<std::size_t>(y)];
-        for (int x = 0; x < outW; ++x) {
+        for (int x = ox1; x <= ox2; ++x) {
             unsigned sum = 0;
             for (int t = s.first; t < s.first + s.count; ++t) {
                 const Tap& tap = yTaps[static_cast<std::size_t>(t)];
@@ -60,6 +64,7 @@ void Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPi
             dst[x] = palette[(sum + 128) >> 8];
         }
     }
+    return {ox1, oy1, ox2 - ox1 + 1, oy2 - oy1 + 1};
 }
 
 } // namespace pc::sdl

@@ -10,8 +10,13 @@ class Scaler {
   public:
     // Output of width x height; pixels are 32-bit values from the given palette of 257 levels.
     void resize(int width, int height);
-    void scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPixels,
-               const uint32_t* palette) const;
+    // Scales what covers the source rectangle (corners included) and returns the output
+    // rectangle written. The first call after resize must cover the whole source.
+    struct Rect {
+        int x, y, w, h;
+    };
+    Rect scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPixels,
+               const uint32_t* palette, int sx1 = 0, int sy1 = 0, int sx2 = 639, int sy2 = 199) const;
     int width() const { return outW; }
     int height() const { return outH; }
 

@@ -63,6 +63,7 @@ class SdlBackend final : public Backend {
     bool windowChanged = true;
     int64_t lastPresentUs = -PRESENT_INTERVAL_US;
     int64_t lastPollUs = 0;
+    bool justWoke = false;
     int64_t lastDelayEndUs = 0;
     bool dropText = false;
 
@@ -161,7 +162,9 @@ void SdlBackend::present() {
     if (!window) return;
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     if (!screen) return;
-    if (windowChanged || !picture) {
+    const bool whole = windowChanged || !picture;
+    windowChanged = false;
+    if (whole) {
         int w = screen->w, h = screen->h;
         // 4:3, each source pixel 2.4 times as tall as wide, centred on black.
         int dw = w, dh = w * 3 / 4;
@@ -176,15 +179,19 @@ void SdlBackend::present() {
             palette[i] = SDL_MapRGB(picture->format, v, v, v);
         }
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-        windowChanged = false;
     }
+    Region r = whole ? Region{0, 0, 639, 199} : dirtyRegion;
     SDL_LockSurface(picture);
-    scaler.scale(framebuffer, static_cast<uint32_t*>(picture->pixels), picture->pitch / 4, palette);
+    Scaler::Rect done = scaler.scale(framebuffer, static_cast<uint32_t*>(picture->pixels),
+                                     picture->pitch / 4, palette, r.x1, r.y1, r.x2, r.y2);
     SDL_UnlockSurface(picture);
-    SDL_Rect at{(screen->w - picture->w) / 2, (screen->h - picture->h) / 2, picture->w, picture->h};
-    SDL_BlitSurface(picture, nullptr, screen, &at);
-    SDL_UpdateWindowSurface(window);
-    framebufferDirty = false;
+    SDL_Rect from{done.x, done.y, done.w, done.h};
+    SDL_Rect to{(screen->w - picture->w) / 2 + done.x, (screen->h - picture->h) / 2 + done.y,
+                done.w, done.h};
+    SDL_BlitSurface(picture, &from, screen, &to);
+    if (whole) SDL_UpdateWindowSurface(window);
+    else SDL_UpdateWindowSurfaceRects(window, &to, 1);
+    markClean();
     lastPresentUs = micros();
 }
 
@@ -258,11 +265,14 @@ void SdlBackend::waitEvents(int64_t untilUs) {
 
 // A poll that comes right after another with nothing new waits for input or the next clock
 // tick, which is all a polling loop can be waiting for, so such loops cost next to nothing.
+// The poll after such a wait returns at once: the caller has yet to look at what is new.
 void SdlBackend::poll() {
     drainEvents();
     presentIfDue(false);
     int64_t now = micros();
-    if (keyBufferEmpty() && !quitRequested() && now - lastPollUs < 1000) {
+    if (justWoke) {
+        justWoke = false;
+    } else if (keyBufferEmpty() && !quitRequested() && now - lastPollUs < 1000) {
         // The next tick boundary: ticks are floor(us * 1193182 / 65536e6).
         int64_t tick = static_cast<int64_t>(static_cast<double>(now) * 1193182.0 / 65536e6);
         int64_t next = static_cast<int64_t>(std::ceil((tick + 1) * 65536e6 / 1193182.0));
@@ -270,6 +280,7 @@ void SdlBackend::poll() {
             next = lastPresentUs + PRESENT_INTERVAL_US;
         waitEvents(next);
         presentIfDue(false);
+        justWoke = true;
     }
     lastPollUs = micros();
 }
@@ -308,6 +319,10 @@ void SdlBackend::speaker(uint32_t divisor) {
 // exactly in integers. A change lands at the sample matching the time it was asked for, one
 // buffer later, not at a buffer boundary.
 void SdlBackend::mixAudio(int16_t* out, int samples) {
+    if (changeCount == 0 && audibleHz(playing) == 0) {
+        std::memset(out, 0, static_cast<size_t>(samples) * sizeof *out); // a silent speaker
+        return;
+    }
     const int64_t nowUs = micros();
     const int64_t bufferUs = static_cast<int64_t>(samples) * 1000000 / SAMPLE_RATE;
     const int64_t windowStart = nowUs - bufferUs;

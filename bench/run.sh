@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The benchmarks: idle CPU, peak memory, start-up to the first window, delay and tick accuracy
+# of the real binary under Xvfb, and the sim's speed over a whole game. Prints the figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFUSEWALK_TESTS=OFF -DFUSEWALK_BENCH=ON >/dev/null
+cmake --build build-bench -j "$(nproc)" >/dev/null
+bin=$(realpath build-bench)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    bin=$1
+    cpu() { awk "{print \$14 + \$15}" /proc/$1/stat; }
+    hz=$(getconf CLK_TCK)
+    for i in 1 2 3 4 5; do "$bin/first_window" "$bin/fusewalk"; done | sort -n | sed -n 3p |
+        xargs printf "start-up to first window (median of 5): %s ms\n"
+    "$bin/fusewalk" >/dev/null & pid=$!
+    sleep 2
+    a=$(cpu $pid); sleep 30; b=$(cpu $pid)
+    echo "idle CPU on the title screen: $(echo "scale=2; ($b - $a) * 100 / $hz / 30" | bc) % of a core"
+    xdotool key space; sleep 2
+    a=$(cpu $pid); sleep 30; b=$(cpu $pid)
+    echo "CPU while a level waits for keys: $(echo "scale=2; ($b - $a) * 100 / $hz / 30" | bc) % of a core"
+    echo "peak memory: $(grep VmHWM /proc/$pid/status | awk "{print \$2}") KiB"
+    kill $pid; wait $pid >/dev/null
+    "$bin/bench_timing"
+' _ "$bin"
+
+start=$(date +%s%N)
+"$bin/fusewalk-sim" "$OLDPWD/bench/full_game.sim" >/dev/null
+end=$(date +%s%N)
+echo "fusewalk-sim, a whole game of 241 s virtual time: $(( (end - start) / 1000000 )) ms wall time"
