@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         XNextEvent(d, &e);
         if (e.type == MapNotify) break;
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.1f\n", ms);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);

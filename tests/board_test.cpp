@@ -46,7 +46,8 @@ RefBoard referenceLevel(uint16_t seed, int level, int rows, int cols) {
 void generateAt(int64_t seconds, int level, int rows, int cols) {
     freshRun();
     pc::headless::setCalendar(seconds);
-    generateLevel(static_cast<int16_t>(level), static_cast<int16_t>(rows), static_cast<int16_t>(cols));
+    generateLevel(static_cast<int16_t>(level), static_cast<int16_t>(rows),
+                  static_cast<int16_t>(cols));
 }
 
 } // namespace
@@ -54,7 +55,8 @@ void generateAt(int64_t seconds, int level, int rows, int cols) {
 TEST(Board, GenerationFollowsTheAlgorithmDrawForDraw) {
     struct Case {
         int level, rows, cols;
-    } cases[] = {{1, 7, 10}, {4, 8, 12}, {9, 9, 14}, {10, 9, 14}, {15, 9, 16}, {19, 9, 18}, {20, 9, 28}};
+    } cases[] = {{1, 7, 10},  {4, 8, 12},  {9, 9, 14}, {10, 9, 14},
+                 {15, 9, 16}, {19, 9, 18}, {20, 9, 28}};
     for (const Case& c : cases)
         for (int64_t seconds : {1000000000LL, 1700000123LL, 65536LL * 7 + 11}) {
             generateAt(seconds, c.level, c.rows, c.cols);
@@ -62,7 +64,8 @@ TEST(Board, GenerationFollowsTheAlgorithmDrawForDraw) {
             for (int r = 1; r <= c.rows; ++r)
                 for (int col = 1; col <= c.cols; ++col)
                     ASSERT_EQ(board.contents[r][col], ref.cell[r][col])
-                        << "level " << c.level << " seconds " << seconds << " at " << r << "," << col;
+                        << "level " << c.level << " seconds " << seconds << " at " << r << ","
+                        << col;
         }
 }
 

@@ -60,9 +60,10 @@ class AutoPlayer {
         for (int c = 3; c <= cols; ++c) path.push_back(RIGHT);
         for (int r = 2; r <= rows; ++r) path.push_back(DOWN);
         for (size_t i = 0; i < path.size(); i += 10)
-            pressAt(t + 800 + static_cast<int64_t>(i) * 10,
-                    std::vector<int>(path.begin() + static_cast<long>(i),
-                                     path.begin() + static_cast<long>(std::min(i + 10, path.size()))));
+            pressAt(
+                t + 800 + static_cast<int64_t>(i) * 10,
+                std::vector<int>(path.begin() + static_cast<long>(i),
+                                 path.begin() + static_cast<long>(std::min(i + 10, path.size()))));
         pressAt(t + 1500, {'k'}); // pays the bonus at once
         pressAt(t + 2200, {'k'}); // cuts the end wait short
     }
@@ -104,11 +105,11 @@ TEST_F(Campaign, GrowthCountsFromTheStartingLevel) {
     freshRun();
     player = AutoPlayer{};
     run(5);
-    std::vector<Attempt> expected = {{5, 7, 10, 120, 37},  {8, 8, 12, 105, 27},
-                                     {12, 9, 14, 90, 17},  {16, 9, 16, 75, 17},
-                                     {19, 9, 16, 75, 17},  {20, 9, 28, 10, 17}};
+    std::vector<Attempt> expected = {{5, 7, 10, 120, 37}, {8, 8, 12, 105, 27}, {12, 9, 14, 90, 17},
+                                     {16, 9, 16, 75, 17}, {19, 9, 16, 75, 17}, {20, 9, 28, 10, 17}};
     for (const Attempt& e : expected)
-        EXPECT_NE(std::find(player.attempts.begin(), player.attempts.end(), e), player.attempts.end())
+        EXPECT_NE(std::find(player.attempts.begin(), player.attempts.end(), e),
+                  player.attempts.end())
             << "level " << e.level;
 }
 

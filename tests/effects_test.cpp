@@ -10,9 +10,7 @@ namespace {
 class Effects : public ::testing::Test {
   protected:
     void SetUp() override {
-        freshRun();
-        gs.gridLeft = 120;
-        gs.gridTop = 37;
+        freshLevel();
     }
 };
 
@@ -93,10 +91,9 @@ TEST_F(Effects, ItemNoticeShowsItsKindPlaysItsJingleAndWaits) {
             EXPECT_EQ(headless::nowMs(), 1000) << "waits for a key";
             EXPECT_EQ(getch(), 72) << "an extended key leaves its scan code";
             if (soundOn) {
-                std::vector<std::string> expected = {std::to_string(start) + " 100",
-                                                     std::to_string(start + 200) + " 400",
-                                                     std::to_string(start + 400) + " 600",
-                                                     std::to_string(start + 800) + " off"};
+                std::vector<std::string> expected = {
+                    std::to_string(start) + " 100", std::to_string(start + 200) + " 400",
+                    std::to_string(start + 400) + " 600", std::to_string(start + 800) + " off"};
                 EXPECT_EQ(soundLines(), expected);
             } else {
                 EXPECT_TRUE(soundLines().empty());

@@ -35,7 +35,8 @@ TEST_F(Frame, FunctionLabelsFollowTheState) {
     struct Case {
         int16_t soundOn, inGame;
         bool soundLabel, levelLabel;
-    } cases[] = {{1, 0, false, true}, {0, 0, true, true}, {1, 1, false, false}, {0, 1, true, false}};
+    } cases[] = {
+        {1, 0, false, true}, {0, 0, true, true}, {1, 1, false, false}, {0, 1, true, false}};
     for (const Case& c : cases) {
         freshRun();
         gs.soundOn = c.soundOn;

@@ -77,15 +77,16 @@ TEST_P(RecordEntry, TakesTheName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordEntry,
-    ::testing::Values(
-        Entry{"typed", {'A', 'n', 'n', ENTER}, "Ann"},
-        Entry{"backspace", {'A', 'n', 'n', BS, ENTER}, "An"},
-        Entry{"letter into the freed place", {'A', 'n', 'n', BS, 'e', ENTER}, "Ane"},
-        Entry{"esc deletes too", {'A', 'b', ESC, ESC, 'c', ENTER}, "c"},
-        Entry{"delete with nothing typed", {BS, ESC, 'x', ENTER}, "x"},
-        Entry{"extended keys ignored", {'A', UP, F1, 'b', ENTER}, "Ab"},
-        Entry{"eleventh ignored, then backspace", {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'X', BS, ENTER}, "123456789"},
-        Entry{"enter at once", {ENTER}, ""}),
+    ::testing::Values(Entry{"typed", {'A', 'n', 'n', ENTER}, "Ann"},
+                      Entry{"backspace", {'A', 'n', 'n', BS, ENTER}, "An"},
+                      Entry{"letter into the freed place", {'A', 'n', 'n', BS, 'e', ENTER}, "Ane"},
+                      Entry{"esc deletes too", {'A', 'b', ESC, ESC, 'c', ENTER}, "c"},
+                      Entry{"delete with nothing typed", {BS, ESC, 'x', ENTER}, "x"},
+                      Entry{"extended keys ignored", {'A', UP, F1, 'b', ENTER}, "Ab"},
+                      Entry{"eleventh ignored, then backspace",
+                            {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'X', BS, ENTER},
+                            "123456789"},
+                      Entry{"enter at once", {ENTER}, ""}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"diagonal line", [] { line(0, 0, 9, 9); }, 0, 0, 9, 9, 10},
         Shape{"shallow line", [] { line(0, 0, 20, 3); }, 0, 0, 20, 3, 21},
         Shape{"line clipped", [] { line(-5, 100, 4, 100); }, 0, 100, 4, 100, 5},
-        Shape{"explosion ellipse clipped", [] { fillellipse(320, 100, 365, 289); }, 0, 0, 639,
-              199, 640 * 200}),
+        Shape{"explosion ellipse clipped", [] { fillellipse(320, 100, 365, 289); }, 0, 0, 639, 199,
+              640 * 200}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -92,7 +92,8 @@ TEST_F(Graphics, EllipseOutlineTakesDrawingColourAndInsideTheFill) {
     EXPECT_EQ(px(129, 46), 0);
     EXPECT_EQ(px(127, 46), 0);
     // The ring is closed: every row and column through it crosses the outline twice.
-    for (int y = 42; y <= 50; ++y) EXPECT_EQ(litIn(120, y, 129, y) >= 1 && litIn(129, y, 138, y) >= 1, true);
+    for (int y = 42; y <= 50; ++y)
+        EXPECT_EQ(litIn(120, y, 129, y) >= 1 && litIn(129, y, 138, y) >= 1, true);
     setfillstyle(1, 1);
     fillellipse(129, 46, 5, 5);
     EXPECT_EQ(px(129, 46), 1);
@@ -111,8 +112,7 @@ TEST_F(Graphics, ClosedotPatternIsAnchoredToTheScreen) {
     EXPECT_EQ(px(6, 2), 1);
     EXPECT_EQ(px(0, 2), 0);
     for (int y = 43; y <= 59; ++y)
-        for (int x = 101; x <= 117; ++x)
-            EXPECT_EQ(px(x, y), px(x % 8, y % 8)) << x << "," << y;
+        for (int x = 101; x <= 117; ++x) EXPECT_EQ(px(x, y), px(x % 8, y % 8)) << x << "," << y;
     // Clear bits paint colour 0 over what was there.
     setfillstyle(1, 1);
     bar(200, 0, 207, 7);
@@ -173,7 +173,8 @@ TEST_F(Graphics, EightByEightFontCoversPrintableAsciiDistinctly) {
     for (int a = 33; a < 127; ++a) {
         const uint8_t* ga = font8x8(static_cast<unsigned char>(a));
         int lit = 0;
-        for (int r = 0; r < 8; ++r) for (int b = 0; b < 8; ++b) lit += (ga[r] >> b) & 1;
+        for (int r = 0; r < 8; ++r)
+            for (int b = 0; b < 8; ++b) lit += (ga[r] >> b) & 1;
         EXPECT_GT(lit, 0) << static_cast<char>(a);
         for (int b = a + 1; b < 127; ++b)
             EXPECT_NE(std::memcmp(ga, font8x8(static_cast<unsigned char>(b)), 8), 0)

@@ -22,11 +22,25 @@ inline void freshRun() {
     board = Board{};
 }
 
+// A fresh run on a game's first board: level 1, an empty 7 x 10 grid at (120, 37) with its
+// exit in the corner.
+inline void freshLevel() {
+    freshRun();
+    gs.level = 1;
+    gs.gridLeft = 120;
+    gs.gridTop = 37;
+    for (auto& row : board.contents)
+        for (auto& cell : row) cell = CELL_EMPTY;
+    board.contents[7][10] = CELL_EXIT;
+}
+
 // Plain bytes into the keyboard buffer now.
 inline void press(std::initializer_list<int> bytes) {
     for (int b : bytes) pc::pushKey(b);
 }
-inline void pressExtended(int scan) { pc::pushExtendedKey(scan); }
+inline void pressExtended(int scan) {
+    pc::pushExtendedKey(scan);
+}
 
 // Keys that arrive at a virtual time.
 inline void pressAt(int64_t ms, std::vector<int> bytes) {
@@ -36,7 +50,9 @@ inline void pressAt(int64_t ms, std::vector<int> bytes) {
 }
 constexpr int EXT = 256; // pressAt({EXT + 72}) is the Up arrow
 
-inline int px(int x, int y) { return pc::getpixel(x, y); }
+inline int px(int x, int y) {
+    return pc::getpixel(x, y);
+}
 
 // Runs f until it returns or the script of keys runs dry while it waits.
 template <class F> bool runsDry(F f) {
@@ -73,9 +89,9 @@ inline int16_t expectedItemKind(uint16_t seed, int level) {
         return static_cast<int>((s >> 16) & 0x7FFF);
     };
     if (draw() % 30 == 0 && level < 15) return 1; // map
-    if (draw() % 15 == 0) return 2;              // life
-    if (draw() % 10 == 0) return 3;              // time
-    return 4;                                    // smart bomb
+    if (draw() % 15 == 0) return 2;               // life
+    if (draw() % 10 == 0) return 3;               // time
+    return 4;                                     // smart bomb
 }
 
 // A calendar second whose item draw gives the kind.

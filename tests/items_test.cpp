@@ -44,7 +44,7 @@ TEST(Items, SameSecondSameKind) {
         gs.level = 3;
         pressAt(850, {'a'});
         pressAt(1700, {'b'});
-        int16_t first = awardItem(); // seeded at 0 ms
+        int16_t first = awardItem();  // seeded at 0 ms
         int16_t second = awardItem(); // seeded at 850 ms, the same second
         EXPECT_EQ(first, second) << seconds;
     }
@@ -53,12 +53,7 @@ TEST(Items, SameSecondSameKind) {
 class Bonus : public ::testing::Test {
   protected:
     void SetUp() override {
-        freshRun();
-        gs.gridLeft = 120;
-        gs.gridTop = 37;
-        for (auto& row : board.contents)
-            for (auto& cell : row) cell = CELL_EMPTY;
-        board.contents[7][10] = CELL_EXIT;
+        freshLevel();
         drawMenuBar();
     }
 };
@@ -71,19 +66,21 @@ TEST_F(Bonus, CountedOutOrPaidAtOnceTheSame) {
     ASSERT_EQ(log.size(), 2u * 37 + 1) << "a two-tone chirp a unit, then silence";
     for (size_t i = 0; i + 1 < log.size(); ++i) EXPECT_EQ(log[i].hz, i % 2 ? 1000 : 3005);
     // Two ticks a unit; the first unit begins between two ticks.
-    for (size_t i = 4; i + 1 < log.size(); i += 2) EXPECT_NEAR(log[i].ms - log[i - 2].ms, 2 * 54.9, 2);
+    for (size_t i = 4; i + 1 < log.size(); i += 2)
+        EXPECT_NEAR(log[i].ms - log[i - 2].ms, 2 * 54.9, 2);
     EXPECT_EQ(litIn(0, 190, 639, 199), 0) << "no function keys during the count";
     EXPECT_EQ(litIn(574, 21, 629, 59), 0) << "the timer shows 0";
     EXPECT_EQ(board.explored[3][3], 1) << "revealed";
 
     freshRun();
     gs.level = 20;
-    pressAt(100, {'x'}); // within the first 300 ms: flushed, the count runs
+    pressAt(100, {'x'});  // within the first 300 ms: flushed, the count runs
     pressAt(1000, {'y'}); // stops the count at the end of its unit
     runTimeBonus(37, 7, 10);
     EXPECT_EQ(gs.score, 740);
-    int chirps = static_cast<int>(std::count_if(headless::soundLog().begin(), headless::soundLog().end(),
-                                                [](const auto& c) { return c.hz == 3005; }));
+    int chirps =
+        static_cast<int>(std::count_if(headless::soundLog().begin(), headless::soundLog().end(),
+                                       [](const auto& c) { return c.hz == 3005; }));
     EXPECT_GT(chirps, 3);
     EXPECT_LT(chirps, 37);
     EXPECT_FALSE(keyPressed()) << "the stopping key is discarded";

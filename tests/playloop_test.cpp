@@ -17,13 +17,7 @@ class PlayLoop : public ::testing::Test {
 
     // An empty 7 x 10 board at the game's origin, the exit in its corner, the frame drawn.
     void SetUp() override {
-        freshRun();
-        gs.level = 1;
-        gs.gridLeft = 120;
-        gs.gridTop = 37;
-        for (auto& row : board.contents)
-            for (auto& cell : row) cell = CELL_EMPTY;
-        board.contents[7][10] = CELL_EXIT;
+        freshLevel();
         drawMenuBar();
         drawTimerFrame();
     }
@@ -45,7 +39,8 @@ TEST_F(PlayLoop, WalkToTheKeyAndTheExitClearsTheLevel) {
     board.contents[1][3] = CELL_KEY;
     pressAt(30, {RIGHT, RIGHT});
     pressAt(1000, {ENTER}); // dismisses the key notice
-    pressAt(1100, {RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN});
+    pressAt(1100,
+            {RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN});
     ASSERT_TRUE(play());
     EXPECT_EQ(result, LEVEL_CLEARED);
     EXPECT_EQ(gs.keyFound, 1);
@@ -190,7 +185,8 @@ TEST_F(PlayLoop, ExitWithoutTheKeyDoesNothing) {
     board.contents[1][2] = CELL_KEY;
     board.contents[1][1] = CELL_EMPTY;
     // Straight down and along the bottom to the exit, without the key.
-    pressAt(30, {DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT});
+    pressAt(30, {DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT,
+                 RIGHT, RIGHT, RIGHT});
     headless::at(500, [] { EXPECT_EQ(gs.keyFound, 0); });
     pressAt(600, {ESC, ESC});
     ASSERT_TRUE(play());

@@ -41,10 +41,7 @@ bool hatched(int16_t row, int16_t col) {
 class Render : public ::testing::Test {
   protected:
     void SetUp() override {
-        freshRun();
-        gs.gridLeft = 120;
-        gs.gridTop = 37;
-        gs.level = 1;
+        freshLevel();
     }
 };
 
@@ -113,9 +110,10 @@ TEST_F(Render, CellsFollowTheDecisionTable) {
         int16_t row, col, contents, explored;
         std::string expected; // "hidden", "blank" or a glyph on a disc ("B") or alone ("1")
     } cases[] = {
-        {1, 2, CELL_BOMB, 0, "hidden"}, {1, 2, CELL_KEY, 1, "1"},     {1, 2, CELL_ITEM, 1, "1"},
-        {1, 2, CELL_EMPTY, 1, "1"},      {1, 1, CELL_BOMB, 1, "disc B"}, {3, 3, CELL_KEY, 1, "blank"},
-        {3, 3, CELL_ITEM, 1, "blank"},   {1, 2, CELL_EXIT, 1, "exit"},
+        {1, 2, CELL_BOMB, 0, "hidden"}, {1, 2, CELL_KEY, 1, "1"},
+        {1, 2, CELL_ITEM, 1, "1"},      {1, 2, CELL_EMPTY, 1, "1"},
+        {1, 1, CELL_BOMB, 1, "disc B"}, {3, 3, CELL_KEY, 1, "blank"},
+        {3, 3, CELL_ITEM, 1, "blank"},  {1, 2, CELL_EXIT, 1, "exit"},
     };
     for (const Case& c : cases) {
         cleardevice();

@@ -2,8 +2,8 @@
 #include "records/settings.h"
 
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,7 +48,8 @@ TEST_F(Settings, DefaultsWriteTheThirtyFiveByteFile) {
     saveSettings();
     EXPECT_EQ(read(), DEFAULT_FILE);
     EXPECT_EQ(read().size(), 35u);
-    EXPECT_EQ(fs::status(SETTINGS_FILE).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+    EXPECT_EQ(fs::status(SETTINGS_FILE).permissions() & fs::perms::owner_read,
+              fs::perms::owner_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
         << "no temporary file left behind";
 }
@@ -98,21 +99,30 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Loading,
     ::testing::Values(
         Load{"own file", DEFAULT_FILE, "Nobody", 0, 72, 32, 1, 1},
-        Load{"lf line ends and a final one", "Ann\n500\n1\n2\n3\n4\n5\n0\n3\n", "Ann", 500, 1, 5, 0, 3},
-        Load{"start level 9 becomes 5", "A\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n9", "A", 1, 72, 32, 1, 5},
-        Load{"start level 0 becomes 1", "A\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n0", "A", 1, 72, 32, 1, 1},
-        Load{"negative start level becomes 1", "A\n1\n72\n80\n75\n77\n32\n1\n-3", "A", 1, 72, 32, 1, 1},
+        Load{"lf line ends and a final one", "Ann\n500\n1\n2\n3\n4\n5\n0\n3\n", "Ann", 500, 1, 5, 0,
+             3},
+        Load{"start level 9 becomes 5", "A\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n9", "A", 1,
+             72, 32, 1, 5},
+        Load{"start level 0 becomes 1", "A\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n0", "A", 1,
+             72, 32, 1, 1},
+        Load{"negative start level becomes 1", "A\n1\n72\n80\n75\n77\n32\n1\n-3", "A", 1, 72, 32, 1,
+             1},
         Load{"empty file", "", "", 0, 72, 32, 1, 1},
-        Load{"ten-letter name then its line end", "ABCDEFGHIJ\r\n77\r\n1", "ABCDEFGHIJ", 77, 1, 32, 1, 1},
+        Load{"ten-letter name then its line end", "ABCDEFGHIJ\r\n77\r\n1", "ABCDEFGHIJ", 77, 1, 32,
+             1, 1},
         Load{"twelve-letter name", "ABCDEFGHIJKL\r\n99\r\n1\r\n2", "ABCDEFGHIJ", 0, 72, 32, 1, 1},
         Load{"name ends the file", "Bob", "Bob", 0, 72, 32, 1, 1},
         Load{"score unreadable becomes 0", "Bob\r\nlots\r\n1", "Bob", 0, 72, 32, 1, 1},
         Load{"key unreadable stops there", "Bob\n10\n1\n2\n3\n4\nx\n0\n2", "Bob", 10, 1, 32, 1, 1},
         Load{"ctrl-z ends the file", "Bob\n10\n1\x1a\n2\n3\n4\n5\n0\n2", "Bob", 10, 1, 32, 1, 1},
-        Load{"ctrl-z in the name", "Bo\x1a" "b\n10\n1", "Bo", 0, 72, 32, 1, 1},
+        Load{"ctrl-z in the name",
+             "Bo\x1a"
+             "b\n10\n1",
+             "Bo", 0, 72, 32, 1, 1},
         Load{"cr dropped anywhere", "B\rob\r\n1\r0\n5", "Bob", 10, 5, 32, 1, 1},
         Load{"blanks and signs", "X\n \t+42\n\v\f-7\n80\n75\n77\n+32", "X", 42, -7, 32, 1, 1},
-        Load{"octal and hexadecimal", "X\n010\n0x48\n80\n75\n77\n0X20\n01\n05", "X", 8, 72, 32, 1, 5},
+        Load{"octal and hexadecimal", "X\n010\n0x48\n80\n75\n77\n0X20\n01\n05", "X", 8, 72, 32, 1,
+             5},
         Load{"08 reads as 0 then 8", "X\n08\n1", "X", 0, 8, 32, 1, 1},
         Load{"32-bit wrap", "X\n4294967297\n65608", "X", 1, 72, 32, 1, 1},
         Load{"negative score", "X\n-5\n72", "X", -5, 72, 32, 1, 1}),
@@ -123,10 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(Settings, NameIsSavedUpToALineFeedAndWithoutCtrlZ) {
-    std::strcpy(gs.recordName, "Ab\x1a" "cd\nef");
+    std::strcpy(gs.recordName, "Ab\x1a"
+                               "cd\nef");
     saveSettings();
     EXPECT_EQ(read().substr(0, 6), "Abcd\r\n");
-    EXPECT_STREQ(gs.recordName, "Ab\x1a" "cd\nef") << "the name in memory stays as typed";
+    EXPECT_STREQ(gs.recordName, "Ab\x1a"
+                                "cd\nef")
+        << "the name in memory stays as typed";
     gs = GameState{};
     loadSettings();
     EXPECT_STREQ(gs.recordName, "Abcd");

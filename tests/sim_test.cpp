@@ -58,7 +58,8 @@ TEST_F(Sim, BadScriptsNameTheirLine) {
         {"press 256\n", "script.txt:1: bad key byte '256'"},
         {"wait soon\n", "script.txt:1: wait needs a number of milliseconds"},
         {"shot picture.gif\n", "script.txt:1: shot needs a .png or .pbm file"},
-        {"wait 5\nshot no/such/dir/a.png\nwait 5\n", "script.txt:2: cannot write no/such/dir/a.png"},
+        {"wait 5\nshot no/such/dir/a.png\nwait 5\n",
+         "script.txt:2: cannot write no/such/dir/a.png"},
     };
     for (const Case& c : cases) {
         SimRun r = run(c.script);
@@ -79,10 +80,10 @@ TEST_F(Sim, DumpShowsStateClockAndBoard) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 20u + 1 + 2 * 10);
-    const char* names[] = {"inGame",    "cellSize",   "gridLeft",   "gridTop", "keyUp",
-                           "keyDown",   "keyLeft",    "keyRight",   "keyBomb", "soundOn",
+    const char* names[] = {"inGame",      "cellSize",   "gridLeft",   "gridTop",    "keyUp",
+                           "keyDown",     "keyLeft",    "keyRight",   "keyBomb",    "soundOn",
                            "recordScore", "recordName", "smartBombs", "startLevel", "level",
-                           "lives",     "startLives", "score",      "timerStart", "keyFound"};
+                           "lives",       "startLives", "score",      "timerStart", "keyFound"};
     for (size_t i = 0; i < 20; ++i) EXPECT_EQ(lines[i].substr(0, lines[i].find('=')), names[i]);
     EXPECT_EQ(lines[0], "inGame=1");
     EXPECT_EQ(lines[17], "score=2") << "the start square and one step";
@@ -94,8 +95,10 @@ TEST_F(Sim, DumpShowsStateClockAndBoard) {
     for (int i = 22; i < 31; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)].size(), 28u);
 
     // The same calendar second gives the same board, another one another board.
-    std::string again = (run("clock 1700000000\nwait 50\npress Enter\nwait 1000\ndump -\n"), file("out.txt"));
-    std::string other = (run("clock 1700000077\nwait 50\npress Enter\nwait 1000\ndump -\n"), file("out.txt"));
+    std::string again =
+        (run("clock 1700000000\nwait 50\npress Enter\nwait 1000\ndump -\n"), file("out.txt"));
+    std::string other =
+        (run("clock 1700000077\nwait 50\npress Enter\nwait 1000\ndump -\n"), file("out.txt"));
     auto board = [](const std::string& s) { return s.substr(s.find("contents"), 9 * 29 + 9); };
     EXPECT_EQ(board(again), board(d));
     EXPECT_NE(board(other), board(d));
@@ -150,9 +153,12 @@ class SimGame : public Sim {
     std::string value(const std::string& dump, const std::string& name) const {
         std::string d = file(dump);
         size_t at = d.find("\n" + name + "=");
-        if (d.compare(0, name.size() + 1, name + "=") == 0) at = 0;
-        else if (at == std::string::npos) return "?";
-        else ++at;
+        if (d.compare(0, name.size() + 1, name + "=") == 0)
+            at = 0;
+        else if (at == std::string::npos)
+            return "?";
+        else
+            ++at;
         size_t start = at + name.size() + 1;
         return d.substr(start, d.find('\n', start) - start);
     }

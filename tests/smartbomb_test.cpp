@@ -8,13 +8,7 @@ namespace {
 class SmartBomb : public ::testing::Test {
   protected:
     void SetUp() override {
-        freshRun();
-        gs.level = 1;
-        gs.gridLeft = 120;
-        gs.gridTop = 37;
-        for (auto& row : board.contents)
-            for (auto& cell : row) cell = CELL_EMPTY;
-        board.contents[7][10] = CELL_EXIT;
+        freshLevel();
     }
     // The squares blown up, in the order their flashes played (each flash lasts 250 ms).
     static std::vector<std::pair<int, int>> fire(int16_t row, int16_t col) {
@@ -31,7 +25,8 @@ class SmartBomb : public ::testing::Test {
                         seen->before.explored[r][c] = board.explored[r][c];
                     }
         };
-        for (int64_t t = pc::headless::nowMs() + 125; t < 8 * 250; t += 250) pc::headless::at(t, look);
+        for (int64_t t = pc::headless::nowMs() + 125; t < 8 * 250; t += 250)
+            pc::headless::at(t, look);
         fireSmartBomb(row, col, 7, 10);
         look();
         return seen->order;
@@ -45,12 +40,11 @@ using Squares = std::vector<std::pair<int, int>>;
 TEST_F(SmartBomb, CornerAndEdgeInClockwiseOrder) {
     EXPECT_EQ(fire(1, 1), (Squares{{1, 2}, {2, 2}, {2, 1}}));
     EXPECT_EQ(gs.smartBombs, 2);
-    freshRun();
     SetUp();
     EXPECT_EQ(fire(4, 10), (Squares{{3, 9}, {3, 10}, {5, 10}, {5, 9}, {4, 9}}));
-    freshRun();
     SetUp();
-    EXPECT_EQ(fire(4, 5), (Squares{{3, 4}, {3, 5}, {3, 6}, {4, 6}, {5, 6}, {5, 5}, {5, 4}, {4, 4}}));
+    EXPECT_EQ(fire(4, 5),
+              (Squares{{3, 4}, {3, 5}, {3, 6}, {4, 6}, {5, 6}, {5, 5}, {5, 4}, {4, 4}}));
     EXPECT_EQ(board.explored[4][5], 0) << "the player's own square is never touched";
 }
 

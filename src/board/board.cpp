@@ -14,8 +14,10 @@ void generateLevel(int16_t level, int16_t rows, int16_t cols) {
     const int k = (30 - level) / 2;
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
-            if (pc::rand() % k == 0) board.contents[r][c] = CELL_BOMB;
-            else board.contents[r][c] = pc::rand() % 70 == 0 ? CELL_ITEM : CELL_EMPTY;
+            if (pc::rand() % k == 0)
+                board.contents[r][c] = CELL_BOMB;
+            else
+                board.contents[r][c] = pc::rand() % 70 == 0 ? CELL_ITEM : CELL_EMPTY;
         }
     board.contents[1][1] = CELL_EMPTY;
     if (level < 10) board.contents[1][2] = board.contents[2][1] = board.contents[2][2] = CELL_EMPTY;
@@ -30,7 +32,8 @@ void generateLevel(int16_t level, int16_t rows, int16_t cols) {
 }
 
 int16_t isBombAt(int16_t row, int16_t col, int16_t rows, int16_t cols) {
-    return row >= 1 && row <= rows && col >= 1 && col <= cols && board.contents[row][col] == CELL_BOMB;
+    return row >= 1 && row <= rows && col >= 1 && col <= cols &&
+           board.contents[row][col] == CELL_BOMB;
 }
 
 int16_t countAdjacentBombs(int16_t row, int16_t col, int16_t rows, int16_t cols) {

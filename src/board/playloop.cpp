@@ -15,9 +15,9 @@ using namespace pc;
 
 namespace {
 
-constexpr int32_t UNIT_TICKS = 8;   // a unit ends once more than this has passed
-constexpr int32_t BEEP_TICKS = 3;   // the unit's beep may start before this
-constexpr int16_t TIME_BOOST = 50;  // units a timer booster adds
+constexpr int32_t UNIT_TICKS = 8;  // a unit ends once more than this has passed
+constexpr int32_t BEEP_TICKS = 3;  // the unit's beep may start before this
+constexpr int16_t TIME_BOOST = 50; // units a timer booster adds
 constexpr int32_t END_WAIT_TICKS = 60;
 
 constexpr int SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77;

@@ -7,7 +7,8 @@
 namespace {
 
 // Clockwise from the top-left.
-constexpr int NEIGHBOURS[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+constexpr int NEIGHBOURS[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1},
+                                  {1, 1},   {1, 0},  {1, -1}, {0, -1}};
 
 } // namespace
 

@@ -37,22 +37,42 @@ void setSpeaker(uint32_t d) {
 
 } // namespace
 
-void setBackend(Backend* b) { current = b; }
-Backend& backend() { return *current; }
+void setBackend(Backend* b) {
+    current = b;
+}
+Backend& backend() {
+    return *current;
+}
 
-void requestQuit() { quitPending = true; }
-bool quitRequested() { return quitPending; }
+void requestQuit() {
+    quitPending = true;
+}
+bool quitRequested() {
+    return quitPending;
+}
 void checkQuit() {
     if (quitPending) throw QuitRequest{};
 }
-void resetQuit() { quitPending = false; }
+void resetQuit() {
+    quitPending = false;
+}
 
-bool pushKey(int byte) { return push(static_cast<uint8_t>(byte), false); }
-bool pushExtendedKey(int scanCode) { return push(static_cast<uint8_t>(scanCode), true); }
-bool keyBufferEmpty() { return keyCount == 0; }
-void clearKeyBuffer() { keyHead = keyCount = 0; }
+bool pushKey(int byte) {
+    return push(static_cast<uint8_t>(byte), false);
+}
+bool pushExtendedKey(int scanCode) {
+    return push(static_cast<uint8_t>(scanCode), true);
+}
+bool keyBufferEmpty() {
+    return keyCount == 0;
+}
+void clearKeyBuffer() {
+    keyHead = keyCount = 0;
+}
 
-uint32_t speakerDivisor() { return divisor; }
+uint32_t speakerDivisor() {
+    return divisor;
+}
 
 double audibleHz(uint32_t d) {
     if (d == 0) return 0;
@@ -107,7 +127,9 @@ void sound(int hz) {
     setSpeaker(PIT_HZ / f);
 }
 
-void nosound() { setSpeaker(0); }
+void nosound() {
+    setSpeaker(0);
+}
 
 void delay(int ms) {
     checkQuit();
@@ -127,22 +149,26 @@ int32_t biosTicks() {
     return static_cast<int32_t>(static_cast<uint32_t>(ticks));
 }
 
-void srand(unsigned seed) { randState = seed; }
+void srand(unsigned seed) {
+    randState = seed;
+}
 
 int rand() {
     randState = randState * 22695477u + 1u;
     return static_cast<int>((randState >> 16) & 0x7FFF);
 }
 
-int64_t calendarSeconds() { return backend().calendarSeconds(); }
+int64_t calendarSeconds() {
+    return backend().calendarSeconds();
+}
 
 char* ltoa(long value, char* text, int radix) {
     if (radix < 2 || radix > 36) radix = 10;
     char digits[72];
     int n = 0;
     bool negative = value < 0 && radix == 10;
-    unsigned long v = negative ? 0ul - static_cast<unsigned long>(value)
-                               : static_cast<unsigned long>(value);
+    unsigned long v =
+        negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
         int d = static_cast<int>(v % static_cast<unsigned>(radix));
         digits[n++] = static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
@@ -161,6 +187,8 @@ char* itoa(int value, char* text, int radix) {
 
 // The farewell line goes to the terminal the player started us from; that screen is theirs,
 // so there is nothing of ours to clear once the window has gone.
-void clrscr() { std::fflush(stdout); }
+void clrscr() {
+    std::fflush(stdout);
+}
 
 } // namespace pc

@@ -211,6 +211,8 @@ const std::array<std::array<uint8_t, 8>, 256> FONT = buildFont();
 
 } // namespace
 
-const uint8_t* font8x8(unsigned char c) { return FONT[c].data(); }
+const uint8_t* font8x8(unsigned char c) {
+    return FONT[c].data();
+}
 
 } // namespace pc

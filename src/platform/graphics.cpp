@@ -26,7 +26,9 @@ void markDirty(int x1, int y1, int x2, int y2) {
                    std::max(dirtyRegion.x2, x2), std::max(dirtyRegion.y2, y2)};
 }
 
-void markClean() { framebufferDirty = false; }
+void markClean() {
+    framebufferDirty = false;
+}
 
 const int CGA_driver = 1;
 
@@ -50,9 +52,12 @@ void plot(int x, int y, int colour) {
 
 int fillPixel(int x, int y) {
     switch (fillPattern) {
-    case 0: return 0; // the empty fill paints the background
-    case 11: return (CLOSE_DOT[y & 7] >> (7 - (x & 7))) & 1 ? fillColour : 0;
-    default: return fillColour;
+    case 0:
+        return 0; // the empty fill paints the background
+    case 11:
+        return (CLOSE_DOT[y & 7] >> (7 - (x & 7))) & 1 ? fillColour : 0;
+    default:
+        return fillColour;
     }
 }
 
@@ -82,7 +87,9 @@ void drawGlyph8(int x, int y, unsigned char c, int size) {
 }
 
 // Font 2 falls back to the 8 x 8 font at size 1 for a character it lacks.
-const SmallGlyph* small(unsigned char c) { return textFont == 2 ? smallGlyph(c) : nullptr; }
+const SmallGlyph* small(unsigned char c) {
+    return textFont == 2 ? smallGlyph(c) : nullptr;
+}
 
 int charWidth(unsigned char c) {
     if (const SmallGlyph* g = small(c)) return (g->width + 1) * textSize;
@@ -113,7 +120,9 @@ int drawText(int x, int y, const char* text) {
 
 } // namespace
 
-int registerbgidriver(const int*) { return 0; }
+int registerbgidriver(const int*) {
+    return 0;
+}
 
 void initgraph(int* driver, int* mode, const char*) {
     resetPlatformState();
@@ -142,7 +151,9 @@ void resetGraphicsState() {
     cleardevice();
 }
 
-void setcolor(int colour) { drawColour = colour ? 1 : 0; }
+void setcolor(int colour) {
+    drawColour = colour ? 1 : 0;
+}
 
 void setfillstyle(int pattern, int colour) {
     fillPattern = pattern;
@@ -205,14 +216,18 @@ void settextstyle(int font, int, int size) {
     textSize = size < 1 ? 1 : (size > 10 ? 10 : size);
 }
 
-void outtextxy(int x, int y, const char* text) { drawText(x, y, text); }
+void outtextxy(int x, int y, const char* text) {
+    drawText(x, y, text);
+}
 
 void moveto(int x, int y) {
     curX = x;
     curY = y;
 }
 
-void outtext(const char* text) { curX = drawText(curX, curY, text); }
+void outtext(const char* text) {
+    curX = drawText(curX, curY, text);
+}
 
 int textwidth(const char* text) {
     int w = 0;

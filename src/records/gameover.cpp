@@ -62,6 +62,8 @@ void gameOverScreen() {
     clearPlayArea();
     setfillstyle(1, 1);
     if (gs.score == 0) return;
-    if (gs.recordScore < gs.score) enterRecordName();
-    else showGameOver();
+    if (gs.recordScore < gs.score)
+        enterRecordName();
+    else
+        showGameOver();
 }

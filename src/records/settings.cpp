@@ -43,7 +43,9 @@ struct TextReader {
     }
 };
 
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f'; }
+bool isBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f';
+}
 
 int digitValue(int c) {
     if (c >= '0' && c <= '9') return c - '0';

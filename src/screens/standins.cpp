@@ -16,13 +16,18 @@ int16_t titleScreen() {
     outtextxy(250, 90, "Press any key to play");
     for (;;) {
         int key = readKey();
-        if (key == 61) toggleSound();
-        else if (key == 62) cycleStartLevel();
-        else return key == 68 || key == 27 ? 0 : 1;
+        if (key == 61)
+            toggleSound();
+        else if (key == 62)
+            cycleStartLevel();
+        else
+            return key == 68 || key == 27 ? 0 : 1;
     }
 }
 
 void helpScreen() {}
 void keySettingsScreen() {}
 void showInterlude(int16_t) {}
-void showEnding() { gameOverScreen(); }
+void showEnding() {
+    gameOverScreen();
+}

@@ -1,4 +1,5 @@
 #include "board/board.h"
+#include "campaign.h"
 #include "gamestate.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -6,7 +7,6 @@
 #include "records/gameover.h"
 #include "records/settings.h"
 #include "screens/screens.h"
-#include "campaign.h"
 
 #include <cstdio>
 

@@ -54,10 +54,18 @@ void showItemFound(int16_t kind) {
     clearPlayArea();
     drawDialogBox(20, 80, 412, 125, "Item found!", 160);
     switch (kind) {
-    case ITEM_MAP: outtextxy(105, 95, "You have found an area map!"); break;
-    case ITEM_LIFE: outtextxy(91, 95, "You have found a life booster!"); break;
-    case ITEM_TIME: outtextxy(88, 95, "You have found a timer booster!"); break;
-    default: outtextxy(100, 95, "You have found a smart bomb!"); break;
+    case ITEM_MAP:
+        outtextxy(105, 95, "You have found an area map!");
+        break;
+    case ITEM_LIFE:
+        outtextxy(91, 95, "You have found a life booster!");
+        break;
+    case ITEM_TIME:
+        outtextxy(88, 95, "You have found a timer booster!");
+        break;
+    default:
+        outtextxy(100, 95, "You have found a smart bomb!");
+        break;
     }
     tone(100, 200);
     tone(400, 200);

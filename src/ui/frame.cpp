@@ -24,8 +24,10 @@ void writeInColour0(int x, int y, const char* text) {
 
 void soundLabel() {
     setcolor(0);
-    if (gs.soundOn == 0) outtextxy(160, 191, "Sound");
-    else outtextxy(165, 191, "Mute");
+    if (gs.soundOn == 0)
+        outtextxy(160, 191, "Sound");
+    else
+        outtextxy(165, 191, "Mute");
     setcolor(1);
 }
 
@@ -122,7 +124,8 @@ void drawStatusPanel() {
 void addScore(int16_t points) {
     setfillstyle(1, 0);
     bar(550, 145, 625, 155);
-    gs.score = static_cast<int32_t>(static_cast<uint32_t>(gs.score) + static_cast<uint32_t>(static_cast<int32_t>(points)));
+    gs.score = static_cast<int32_t>(static_cast<uint32_t>(gs.score) +
+                                    static_cast<uint32_t>(static_cast<int32_t>(points)));
     writeNumber(550, 145, gs.score);
 }
 

@@ -12,8 +12,12 @@ namespace {
 
 constexpr int MARKER_RADIUS = 5;
 
-int cellLeft(int16_t col) { return (col - 1) * gs.cellSize + gs.gridLeft; }
-int cellTop(int16_t row) { return (row - 1) * gs.cellSize + gs.gridTop; }
+int cellLeft(int16_t col) {
+    return (col - 1) * gs.cellSize + gs.gridLeft;
+}
+int cellTop(int16_t row) {
+    return (row - 1) * gs.cellSize + gs.gridTop;
+}
 
 void fillInterior(int16_t row, int16_t col) {
     bar(cellLeft(col) + 1, cellTop(row) + 1, col * gs.cellSize + gs.gridLeft - 1,
@@ -27,8 +31,12 @@ void writeInCell(int16_t row, int16_t col, const char* text) {
 
 } // namespace
 
-int cellCentreX(int16_t col) { return cellLeft(col) + gs.cellSize / 2; }
-int cellCentreY(int16_t row) { return cellTop(row) + gs.cellSize / 2; }
+int cellCentreX(int16_t col) {
+    return cellLeft(col) + gs.cellSize / 2;
+}
+int cellCentreY(int16_t row) {
+    return cellTop(row) + gs.cellSize / 2;
+}
 
 void drawGridLines(int16_t level, int16_t rows, int16_t cols) {
     if (level < 1) gs.gridLeft = gs.gridTop = 15;
@@ -71,10 +79,14 @@ void drawCell(int16_t row, int16_t col, int16_t rows, int16_t cols) {
     }
     int16_t n = countAdjacentBombs(row, col, rows, cols);
     int16_t what = board.contents[row][col];
-    if (what != CELL_BOMB && what != CELL_EXIT && n > 0) drawCellNumber(row, col, n);
-    else if (what == CELL_BOMB) drawPlayer(row, col, rows, cols);
-    else if (what == CELL_EXIT) drawExit(row, col);
-    else drawBlankCell(row, col);
+    if (what != CELL_BOMB && what != CELL_EXIT && n > 0)
+        drawCellNumber(row, col, n);
+    else if (what == CELL_BOMB)
+        drawPlayer(row, col, rows, cols);
+    else if (what == CELL_EXIT)
+        drawExit(row, col);
+    else
+        drawBlankCell(row, col);
 }
 
 void drawPlayer(int16_t row, int16_t col, int16_t rows, int16_t cols) {
@@ -89,8 +101,10 @@ void drawPlayer(int16_t row, int16_t col, int16_t rows, int16_t cols) {
     if (gs.level <= 0) return;
     setcolor(0);
     char text[8];
-    if (n > 0 && board.contents[row][col] != CELL_BOMB) writeInCell(row, col, itoa(n, text, 10));
-    else if (board.contents[row][col] == CELL_BOMB) writeInCell(row, col, "B");
+    if (n > 0 && board.contents[row][col] != CELL_BOMB)
+        writeInCell(row, col, itoa(n, text, 10));
+    else if (board.contents[row][col] == CELL_BOMB)
+        writeInCell(row, col, "B");
     setcolor(1);
 }
 

@@ -101,7 +101,9 @@ TEST(SdlScaler, RowsAndColumnsComeOutEven) {
         for (int y = 0; y < h; ++y) {
             uint32_t first = out[static_cast<size_t>(y) * static_cast<size_t>(w)];
             for (int x = 1; x < w; ++x)
-                ASSERT_EQ(out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)], first);
+                ASSERT_EQ(
+                    out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)],
+                    first);
         }
     }
 }

@@ -33,7 +33,8 @@ void chunk(std::string& png, const char* type, const std::string& data) {
 std::string packedRow(int y) {
     std::string row(80, '\0');
     for (int x = 0; x < 640; ++x)
-        if (pc::framebuffer[y][x]) row[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+        if (pc::framebuffer[y][x])
+            row[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
     return row;
 }
 

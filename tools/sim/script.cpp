@@ -35,11 +35,11 @@ bool namedKey(std::string name, Key& key) {
         const char* name;
         Key key;
     } NAMES[] = {
-        {"up", {72, true}},      {"down", {80, true}},    {"left", {75, true}},
-        {"right", {77, true}},   {"home", {71, true}},    {"end", {79, true}},
-        {"pgup", {73, true}},    {"pgdn", {81, true}},    {"ins", {82, true}},
-        {"del", {83, true}},     {"esc", {27, false}},    {"enter", {13, false}},
-        {"tab", {9, false}},     {"shifttab", {15, true}}, {"backspace", {8, false}},
+        {"up", {72, true}},     {"down", {80, true}},     {"left", {75, true}},
+        {"right", {77, true}},  {"home", {71, true}},     {"end", {79, true}},
+        {"pgup", {73, true}},   {"pgdn", {81, true}},     {"ins", {82, true}},
+        {"del", {83, true}},    {"esc", {27, false}},     {"enter", {13, false}},
+        {"tab", {9, false}},    {"shifttab", {15, true}}, {"backspace", {8, false}},
         {"space", {32, false}},
     };
     for (const auto& n : NAMES)
@@ -111,17 +111,18 @@ std::string dumpState() {
     std::ostringstream out;
     out << "inGame=" << gs.inGame << "\ncellSize=" << gs.cellSize << "\ngridLeft=" << gs.gridLeft
         << "\ngridTop=" << gs.gridTop << "\nkeyUp=" << gs.keyUp << "\nkeyDown=" << gs.keyDown
-        << "\nkeyLeft=" << gs.keyLeft << "\nkeyRight=" << gs.keyRight
-        << "\nkeyBomb=" << gs.keyBomb << "\nsoundOn=" << gs.soundOn
-        << "\nrecordScore=" << gs.recordScore << "\nrecordName=" << gs.recordName
-        << "\nsmartBombs=" << gs.smartBombs << "\nstartLevel=" << gs.startLevel
-        << "\nlevel=" << gs.level << "\nlives=" << gs.lives << "\nstartLives=" << gs.startLives
-        << "\nscore=" << gs.score << "\ntimerStart=" << gs.timerStart
-        << "\nkeyFound=" << gs.keyFound << "\nclock=" << pc::headless::nowMs() << "\n";
-    auto grid = [&](const char* title, const int16_t (&cells)[BOARD_ROWS + 1][BOARD_COLS + 1]) {
+        << "\nkeyLeft=" << gs.keyLeft << "\nkeyRight=" << gs.keyRight << "\nkeyBomb=" << gs.keyBomb
+        << "\nsoundOn=" << gs.soundOn << "\nrecordScore=" << gs.recordScore
+        << "\nrecordName=" << gs.recordName << "\nsmartBombs=" << gs.smartBombs
+        << "\nstartLevel=" << gs.startLevel << "\nlevel=" << gs.level << "\nlives=" << gs.lives
+        << "\nstartLives=" << gs.startLives << "\nscore=" << gs.score
+        << "\ntimerStart=" << gs.timerStart << "\nkeyFound=" << gs.keyFound
+        << "\nclock=" << pc::headless::nowMs() << "\n";
+    auto grid = [&](const char* title, const int16_t(&cells)[BOARD_ROWS + 1][BOARD_COLS + 1]) {
         out << title << "\n";
         for (int r = 1; r <= BOARD_ROWS; ++r) {
-            for (int c = 1; c <= BOARD_COLS; ++c) out << static_cast<char>('0' + (cells[r][c] % 10 + 10) % 10);
+            for (int c = 1; c <= BOARD_COLS; ++c)
+                out << static_cast<char>('0' + (cells[r][c] % 10 + 10) % 10);
             out << "\n";
         }
     };
@@ -161,7 +162,8 @@ bool loadScript(const char* path, std::string& error) {
             std::string why;
             if (!parseKeys(arg, keys, why)) return fail(why);
             pc::headless::at(time, [keys] {
-                for (const Key& k : keys) k.extended ? pc::pushExtendedKey(k.byte) : pc::pushKey(k.byte);
+                for (const Key& k : keys)
+                    k.extended ? pc::pushExtendedKey(k.byte) : pc::pushKey(k.byte);
             });
         } else if (command == "shot") {
             size_t len = arg.size();
@@ -192,8 +194,10 @@ bool loadScript(const char* path, std::string& error) {
                 soundFile = arg == "-" ? stdout : std::fopen(arg.c_str(), "wb");
                 if (!soundFile) runFailure(line, "cannot write " + arg);
                 pc::headless::onSoundChange([](const pc::headless::SoundChange& c) {
-                    if (c.hz) std::fprintf(soundFile, "%lld %d\n", static_cast<long long>(c.ms), c.hz);
-                    else std::fprintf(soundFile, "%lld off\n", static_cast<long long>(c.ms));
+                    if (c.hz)
+                        std::fprintf(soundFile, "%lld %d\n", static_cast<long long>(c.ms), c.hz);
+                    else
+                        std::fprintf(soundFile, "%lld off\n", static_cast<long long>(c.ms));
                     std::fflush(soundFile);
                 });
             });

@@ -78,8 +78,12 @@ void install() {
     resetPlatformState();
 }
 
-int64_t nowMs() { return instance.now; }
-void setCalendar(int64_t secondsAtZero) { instance.calendarAtZero = secondsAtZero; }
+int64_t nowMs() {
+    return instance.now;
+}
+void setCalendar(int64_t secondsAtZero) {
+    instance.calendarAtZero = secondsAtZero;
+}
 
 void at(int64_t ms, std::function<void()> action) {
     auto it = instance.pending.begin();
@@ -92,8 +96,14 @@ void endAt(int64_t ms) {
     instance.end = ms;
 }
 
-const std::vector<SoundChange>& soundLog() { return instance.log; }
-void clearSoundLog() { instance.log.clear(); }
-void onSoundChange(std::function<void(const SoundChange&)> hook) { instance.hook = std::move(hook); }
+const std::vector<SoundChange>& soundLog() {
+    return instance.log;
+}
+void clearSoundLog() {
+    instance.log.clear();
+}
+void onSoundChange(std::function<void(const SoundChange&)> hook) {
+    instance.hook = std::move(hook);
+}
 
 } // namespace pc::headless

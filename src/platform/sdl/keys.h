@@ -5,9 +5,9 @@
 namespace pc::sdl {
 
 struct KeyBytes {
-    int count = 0;  // 0: nothing (the key's text, if any, brings the byte)
+    int count = 0; // 0: nothing (the key's text, if any, brings the byte)
     bool extended = false;
-    int byte = 0;   // the character, or the scan code after the 0 of an extended key
+    int byte = 0; // the character, or the scan code after the 0 of an extended key
 };
 
 KeyBytes translateKey(const SDL_Keysym& key);

@@ -58,8 +58,9 @@ Scaler::Rect Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int
             unsigned sum = 0;
             for (int t = s.first; t < s.first + s.count; ++t) {
                 const Tap& tap = yTaps[static_cast<std::size_t>(t)];
-                sum += tap.weight * rows[static_cast<std::size_t>(tap.src) * static_cast<std::size_t>(outW) +
-                                         static_cast<std::size_t>(x)];
+                sum += tap.weight *
+                       rows[static_cast<std::size_t>(tap.src) * static_cast<std::size_t>(outW) +
+                            static_cast<std::size_t>(x)];
             }
             dst[x] = palette[(sum + 128) >> 8];
         }

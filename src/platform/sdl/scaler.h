@@ -16,7 +16,8 @@ class Scaler {
         int x, y, w, h;
     };
     Rect scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPixels,
-               const uint32_t* palette, int sx1 = 0, int sy1 = 0, int sx2 = 639, int sy2 = 199) const;
+               const uint32_t* palette, int sx1 = 0, int sy1 = 0, int sx2 = 639,
+               int sy2 = 199) const;
     int width() const { return outW; }
     int height() const { return outH; }
 

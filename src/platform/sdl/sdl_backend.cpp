@@ -18,7 +18,9 @@ namespace pc::sdl {
 namespace {
 
 volatile std::sig_atomic_t signalled = 0;
-extern "C" void onSignal(int) { signalled = 1; }
+extern "C" void onSignal(int) {
+    signalled = 1;
+}
 
 constexpr int SAMPLE_RATE = 48000;
 constexpr int AUDIO_SAMPLES = 512;
@@ -189,14 +191,17 @@ void SdlBackend::present() {
     SDL_Rect to{(screen->w - picture->w) / 2 + done.x, (screen->h - picture->h) / 2 + done.y,
                 done.w, done.h};
     SDL_BlitSurface(picture, &from, screen, &to);
-    if (whole) SDL_UpdateWindowSurface(window);
-    else SDL_UpdateWindowSurfaceRects(window, &to, 1);
+    if (whole)
+        SDL_UpdateWindowSurface(window);
+    else
+        SDL_UpdateWindowSurfaceRects(window, &to, 1);
     markClean();
     lastPresentUs = micros();
 }
 
 void SdlBackend::presentIfDue(bool now) {
-    if ((framebufferDirty || windowChanged) && (now || micros() - lastPresentUs >= PRESENT_INTERVAL_US))
+    if ((framebufferDirty || windowChanged) &&
+        (now || micros() - lastPresentUs >= PRESENT_INTERVAL_US))
         present();
 }
 
@@ -214,8 +219,10 @@ void SdlBackend::keyDown(const SDL_Keysym& k) {
     }
     KeyBytes b = translateKey(k);
     if (!b.count) return;
-    if (b.extended) pushExtendedKey(b.byte);
-    else pushKey(b.byte);
+    if (b.extended)
+        pushExtendedKey(b.byte);
+    else
+        pushKey(b.byte);
     dropText = true; // the text this key may also produce is already in the buffer
 }
 
@@ -231,15 +238,22 @@ void SdlBackend::textInput(const char* utf8) {
 
 void SdlBackend::handle(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: requestQuit(); break;
-    case SDL_KEYDOWN: keyDown(e.key.keysym); break;
-    case SDL_TEXTINPUT: textInput(e.text.text); break;
+    case SDL_QUIT:
+        requestQuit();
+        break;
+    case SDL_KEYDOWN:
+        keyDown(e.key.keysym);
+        break;
+    case SDL_TEXTINPUT:
+        textInput(e.text.text);
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
             windowChanged = true;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -342,7 +356,8 @@ void SdlBackend::mixAudio(int16_t* out, int samples) {
         }
         phase += PIT_HZ;
         for (;;) {
-            int64_t half = static_cast<int64_t>(high ? (playing + 1) / 2 : playing / 2) * SAMPLE_RATE;
+            int64_t half =
+                static_cast<int64_t>(high ? (playing + 1) / 2 : playing / 2) * SAMPLE_RATE;
             if (phase < half) break;
             phase -= half;
             high = !high;
@@ -353,6 +368,8 @@ void SdlBackend::mixAudio(int16_t* out, int samples) {
 
 } // namespace
 
-void install() { setBackend(&instance); }
+void install() {
+    setBackend(&instance);
+}
 
 } // namespace pc::sdl
