@@ -18,6 +18,19 @@ status=$?
 [ "$(wc -l <err.txt)" -eq 1 ] && grep -qi display err.txt || fail "no display: stderr was '$(cat err.txt)'"
 [ ! -e fusewalk.dat ] || fail "no display: a settings file was written"
 
+# SDL's dummy video driver, asked for by name, is a screen of its own: the game runs and a
+# SIGTERM ends it as a quit from the title screen does.
+rm -f fusewalk.dat
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" >out.txt 2>err.txt </dev/null &
+pid=$!
+sleep 1
+kill -TERM $pid
+wait $pid
+status=$?
+[ "$status" -eq 0 ] || fail "dummy driver: status $status, stderr '$(cat err.txt)'"
+[ "$(cat out.txt)" = "$farewell" ] || fail "dummy driver: stdout was '$(cat out.txt)'"
+[ "$(cat fusewalk.dat 2>/dev/null)" = "$default_file" ] || fail "dummy driver: no settings file"
+
 # Under Xvfb: start the game, wait for its window, run the given steps, check how it ended.
 play() {
     local name=$1 steps=$2 expected_file=$3
