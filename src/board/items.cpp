@@ -44,8 +44,7 @@ void runTimeBonus(int16_t timeLeft, int16_t rows, int16_t cols) {
     }
     if (timeLeft > 0) {
         // Paid in 32 bits: with enough boosters a 16-bit product would wrap.
-        gs.score += static_cast<int32_t>(gs.level) * timeLeft;
-        addScore(0);
+        addPoints(static_cast<int32_t>(gs.level) * timeLeft);
         timeLeft = 0;
         drawTimerValue(0);
     }

@@ -122,10 +122,15 @@ void drawStatusPanel() {
 }
 
 void addScore(int16_t points) {
+    addPoints(points);
+}
+
+void addPoints(int32_t points) {
     setfillstyle(1, 0);
     bar(550, 145, 625, 155);
-    gs.score = static_cast<int32_t>(static_cast<uint32_t>(gs.score) +
-                                    static_cast<uint32_t>(static_cast<int32_t>(points)));
+    // The score wraps at 32 bits rather than overflowing.
+    gs.score =
+        static_cast<int32_t>(static_cast<uint32_t>(gs.score) + static_cast<uint32_t>(points));
     writeNumber(550, 145, gs.score);
 }
 

@@ -10,6 +10,8 @@ void clearPlayArea();
 void clearMenuBar();
 void drawStatusPanel();
 void addScore(int16_t points);
+// addScore for amounts beyond 16 bits.
+void addPoints(int32_t points);
 void drawTimerFrame();
 void drawTimerValue(int16_t value);
 

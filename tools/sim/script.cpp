@@ -4,6 +4,7 @@
 #include "image.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/scancodes.h"
 #include "shell/gamestate.h"
 
 #include <cctype>
@@ -49,10 +50,8 @@ bool namedKey(std::string name, Key& key) {
         if (n >= 1 && n <= 10 && name != "f0" && std::to_string(n) == name.substr(1))
             return key = {58 + n, true}, true;
     }
-    static const uint8_t LETTER_SCAN[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
     if (name.size() == 4 && name.compare(0, 3, "alt") == 0 && name[3] >= 'a' && name[3] <= 'z')
-        return key = {LETTER_SCAN[name[3] - 'a'], true}, true;
+        return key = {pc::LETTER_SCAN[name[3] - 'a'], true}, true;
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "keys.h"
 
+#include "../scancodes.h"
+
 #include <cstdint>
 
 namespace pc::sdl {
@@ -19,10 +21,6 @@ constexpr uint16_t CP437_HIGH[128] = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
-
-// PC scan codes of the letter keys A to Z.
-constexpr uint8_t LETTER_SCAN[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 struct ScanKey {
     SDL_Scancode key;
