@@ -99,9 +99,6 @@ void endAt(int64_t ms) {
 const std::vector<SoundChange>& soundLog() {
     return instance.log;
 }
-void clearSoundLog() {
-    instance.log.clear();
-}
 void onSoundChange(std::function<void(const SoundChange&)> hook) {
     instance.hook = std::move(hook);
 }

@@ -23,7 +23,6 @@ struct SoundChange {
     int hz; // the frequency sounding, rounded; 0 for silence
 };
 const std::vector<SoundChange>& soundLog();
-void clearSoundLog();
 // Called on every change, after it is logged.
 void onSoundChange(std::function<void(const SoundChange&)> hook);
 
