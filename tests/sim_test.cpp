@@ -201,3 +201,24 @@ TEST_F(SimGame, PauseQuitAndANewRecord) {
     EXPECT_EQ(r.out, "Thank you for playing Fuse Walk!\n");
     EXPECT_EQ(file("fusewalk.dat"), "Ann\r\n2\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1");
 }
+
+TEST_F(SimGame, SmartBombsCarryOverToTheNextGame) {
+    SimRun r = play("two_games.sim");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value("between.txt", "inGame"), "0");
+    EXPECT_EQ(value("between.txt", "recordScore"), "1");
+    EXPECT_EQ(value("between.txt", "recordName"), "") << "Enter at once: an empty name";
+    EXPECT_EQ(value("second.txt", "smartBombs"), "2");
+    EXPECT_EQ(value("second.txt", "lives"), "3");
+    EXPECT_EQ(value("second.txt", "score"), "1");
+    // The F4 box between the games holds "Level" and the number: dark pixels in it.
+    std::string pbm = file("between.pbm");
+    ASSERT_EQ(pbm.size(), 11u + 80 * 200);
+    int labelBits = 0;
+    for (int y = 191; y <= 199; ++y)
+        for (int x = 213; x <= 268; ++x)
+            labelBits += (pbm[11 + static_cast<size_t>(y) * 80 + static_cast<size_t>(x / 8)] >>
+                          (7 - x % 8)) &
+                         1;
+    EXPECT_GT(labelBits, 20);
+}
