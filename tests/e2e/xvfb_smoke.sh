@@ -23,7 +23,7 @@ status=$?
 rm -f fusewalk.dat
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" >out.txt 2>err.txt </dev/null &
 pid=$!
-sleep 1
+sleep 2 # past start-up, signal handlers in place, even under the sanitizers
 kill -TERM $pid
 wait $pid
 status=$?
