@@ -94,8 +94,6 @@ void SdlBackend::open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The plain X11/Wayland window framebuffer: no GPU context, a fraction of the memory.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driverAsked = asked && *asked;
 #if defined(__unix__) && !defined(__APPLE__)
@@ -369,7 +367,10 @@ void SdlBackend::mixAudio(int16_t* out, int samples) {
 
 } // namespace
 
+// From the first moment on, Ctrl+C and SIGTERM end the run as a quit from the title does.
 void install() {
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
     setBackend(&instance);
 }
 
