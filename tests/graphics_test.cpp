@@ -180,5 +180,6 @@ TEST_F(Graphics, EightByEightFontCoversPrintableAsciiDistinctly) {
             EXPECT_NE(std::memcmp(ga, font8x8(static_cast<unsigned char>(b)), 8), 0)
                 << static_cast<char>(a) << " and " << static_cast<char>(b) << " look the same";
     }
-    EXPECT_NE(font8x8(0xC9)[7], 0) << "box drawing of the upper half";
+    EXPECT_EQ(font8x8(0xDA)[7], 0x10) << "box drawing: the corner reaches the bottom edge";
+    EXPECT_EQ(font8x8(0xC4)[3], 0xFF) << "and a horizontal line both side edges";
 }

@@ -110,6 +110,19 @@ constexpr Art ASCII_ART[] = {
     {'}', "XXX..... ..XX.... ..XX.... ...XXX.. ..XX.... ..XX.... XXX..... ........"},
     {'~', ".XXX.XX. XX.XXX.. ........ ........ ........ ........ ........ ........"},
     {127, "...X.... ..XXX... .XX.XX.. XX...XX. XX...XX. XXXXXXX. ........ ........"},
+    // Code page 437 symbols that are not a letter with a mark.
+    {0x9B, "..XX.... ..XX.... .XXXXX.. XX...... XX...... .XXXXX.. ..XX.... ..XX...."},
+    {0x9C, "..XXX... .XX.XX.. .XX..X.. XXXX.... .XX..... XXX..XX. XX.XXX.. ........"},
+    {0x9D, "XX..XX.. XX..XX.. .XXXX... XXXXXX.. ..XX.... XXXXXX.. ..XX.... ..XX...."},
+    {0xA8, "..XX.... ........ ..XX.... .XX..... XX...... XX..XX.. .XXXX... ........"},
+    {0xAD, "..XX.... ........ ..XX.... ..XX.... .XXXX... .XXXX... ..XX.... ........"},
+    {0xAE, "........ ..XX..XX .XX..XX. XX..XX.. .XX..XX. ..XX..XX ........ ........"},
+    {0xAF, "........ XX..XX.. .XX..XX. ..XX..XX .XX..XX. XX..XX.. ........ ........"},
+    {0xE1, ".XXXX... XX..XX.. XX..XX.. XX.XX... XX..XX.. XX..XX.. XX.XX... XX......"},
+    {0xE6, "........ ........ .XX..XX. .XX..XX. .XX..XX. .XXXXX.. .XX..... XX......"},
+    {0xF1, "..XX.... ..XX.... XXXXXX.. ..XX.... ..XX.... ........ XXXXXX.. ........"},
+    {0xF6, "..XX.... ..XX.... ........ XXXXXX.. ........ ..XX.... ..XX.... ........"},
+    {0xFD, ".XXX.... ...XX... ..XX.... .XXXX... ........ ........ ........ ........"},
 };
 
 // Small letters of code page 437 that are a plain letter with a mark in its empty top row.
@@ -128,6 +141,11 @@ constexpr Accented ACCENTED[] = {
     {0xA0, 'a', "...XX..."}, {0xA1, 'l', "...XX..."}, {0xA2, 'o', "...XX..."},
     {0xA3, 'u', "...XX..."}, {0xA4, 'n', ".XX.XX.."},
 };
+// Capitals with a mark: the letter moves down a row, into the row descenders use.
+constexpr Accented ACCENTED_CAPITALS[] = {
+    {0x8E, 'A', "XX..XX.."}, {0x8F, 'A', "..XX...."}, {0x90, 'E', "...XX..."},
+    {0x99, 'O', "XX..XX.."}, {0x9A, 'U', "XX..XX.."}, {0xA5, 'N', ".XX.XX.."},
+};
 // clang-format on
 
 constexpr uint8_t rowBits(const char* row) {
@@ -136,44 +154,24 @@ constexpr uint8_t rowBits(const char* row) {
     return bits;
 }
 
-// Box drawing: each code names its arms (up, down, left, right) as 0 none, 1 single, 2 double.
+// Box drawing with single lines, and the two straight double lines: each code names its arms
+// (up, down, left, right). Lines run through column 3 and row 3; double ones through columns or
+// rows 2 and 4. The corners and joints of double lines are left out.
 struct Box {
     unsigned char code;
-    uint8_t up, down, left, right;
+    bool up, down, left, right;
 };
-// clang-format off
 constexpr Box BOXES[] = {
-    {0xB3,1,1,0,0}, {0xB4,1,1,1,0}, {0xB5,1,1,2,0}, {0xB6,2,2,1,0}, {0xB7,0,2,1,0},
-    {0xB8,0,1,2,0}, {0xB9,2,2,2,0}, {0xBA,2,2,0,0}, {0xBB,0,2,2,0}, {0xBC,2,0,2,0},
-    {0xBD,2,0,1,0}, {0xBE,1,0,2,0}, {0xBF,0,1,1,0}, {0xC0,1,0,0,1}, {0xC1,1,0,1,1},
-    {0xC2,0,1,1,1}, {0xC3,1,1,0,1}, {0xC4,0,0,1,1}, {0xC5,1,1,1,1}, {0xC6,1,1,0,2},
-    {0xC7,2,2,0,1}, {0xC8,2,0,0,2}, {0xC9,0,2,0,2}, {0xCA,2,0,2,2}, {0xCB,0,2,2,2},
-    {0xCC,2,2,0,2}, {0xCD,0,0,2,2}, {0xCE,2,2,2,2}, {0xCF,1,0,2,2}, {0xD0,2,0,1,1},
-    {0xD1,0,1,2,2}, {0xD2,0,2,1,1}, {0xD3,2,0,0,1}, {0xD4,1,0,0,2}, {0xD5,0,1,0,2},
-    {0xD6,0,2,0,1}, {0xD7,2,2,1,1}, {0xD8,1,1,2,2}, {0xD9,1,0,1,0}, {0xDA,0,1,0,1},
+    {0xB3, 1, 1, 0, 0}, {0xB4, 1, 1, 1, 0}, {0xBF, 0, 1, 1, 0}, {0xC0, 1, 0, 0, 1},
+    {0xC1, 1, 0, 1, 1}, {0xC2, 0, 1, 1, 1}, {0xC3, 1, 1, 0, 1}, {0xC4, 0, 0, 1, 1},
+    {0xC5, 1, 1, 1, 1}, {0xD9, 1, 0, 1, 0}, {0xDA, 0, 1, 0, 1},
 };
-// clang-format on
 
-// Single lines run through column 3 and row 3; double lines through columns 2 and 4 and
-// rows 2 and 4. Arms of a joint meet at the centre, which is close enough on an 8 x 8 cell.
 void drawBox(uint8_t* g, const Box& b) {
-    auto set = [&](int r, int c) { g[r] |= static_cast<uint8_t>(0x80 >> c); };
-    auto vertical = [&](int kind, int from, int to) {
-        for (int r = from; r <= to; ++r) {
-            if (kind == 1) set(r, 3);
-            if (kind == 2) set(r, 2), set(r, 4);
-        }
-    };
-    auto horizontal = [&](int kind, int from, int to) {
-        for (int c = from; c <= to; ++c) {
-            if (kind == 1) set(3, c);
-            if (kind == 2) set(2, c), set(4, c);
-        }
-    };
-    vertical(b.up, 0, 4);
-    vertical(b.down, 2, 7);
-    horizontal(b.left, 0, 4);
-    horizontal(b.right, 2, 7);
+    for (int i = 0; i < 8; ++i) {
+        if ((b.up && i <= 3) || (b.down && i >= 3)) g[i] |= 0x10;
+        if ((b.left && i <= 3) || (b.right && i >= 3)) g[3] |= static_cast<uint8_t>(0x80 >> i);
+    }
 }
 
 std::array<std::array<uint8_t, 8>, 256> buildFont() {
@@ -188,9 +186,21 @@ std::array<std::array<uint8_t, 8>, 256> buildFont() {
         }
         font[a.code][0] = rowBits(a.mark);
     }
-    font[0x87] = font['c']; // c with a cedilla under it
+    for (const Accented& a : ACCENTED_CAPITALS) {
+        const auto& base = font[static_cast<unsigned char>(a.base)];
+        for (int r = 7; r > 0; --r) font[a.code][r] = base[r - 1];
+        font[a.code][0] = rowBits(a.mark);
+        if (base[0] & font[a.code][0]) font[a.code][1] = 0; // keep the mark apart from the letter
+    }
+    font[0x87] = font['c']; // c and C with a cedilla under them
     font[0x87][7] = rowBits("...XX...");
+    font[0x80] = font['C'];
+    font[0x80][7] = rowBits("...XX...");
     for (const Box& b : BOXES) drawBox(font[b.code].data(), b);
+    for (int i = 0; i < 8; ++i) {
+        font[0xBA][i] = 0x28;                 // double vertical
+        font[0xCD][2] = font[0xCD][4] = 0xFF; // double horizontal
+    }
     for (int r = 0; r < 8; ++r) {
         font[0xB0][r] = r % 2 ? 0x22 : 0x88; // light, medium and dark shade
         font[0xB1][r] = r % 2 ? 0x55 : 0xAA;
