@@ -22,13 +22,12 @@ void writeInColour0(int x, int y, const char* text) {
     setcolor(1);
 }
 
+// The F3 label names what the key would do.
 void soundLabel() {
-    setcolor(0);
     if (gs.soundOn == 0)
-        outtextxy(160, 191, "Sound");
+        writeInColour0(160, 191, "Sound");
     else
-        outtextxy(165, 191, "Mute");
-    setcolor(1);
+        writeInColour0(165, 191, "Mute");
 }
 
 void writeNumber(int x, int y, long value) {
@@ -60,17 +59,14 @@ void drawMenuBar() {
     settextstyle(2, 0, 1);
     writeInColour0(270, 0, "Fuse Walk");
     for (const FunctionBox& b : FUNCTION_BOXES) bar(b.left, 190, b.right, 200);
-    setcolor(0);
-    outtextxy(45, 191, "Help");
-    outtextxy(105, 191, "Keys");
+    writeInColour0(45, 191, "Help");
+    writeInColour0(105, 191, "Keys");
     soundLabel();
-    setcolor(0);
     if (gs.inGame != 1) {
-        outtextxy(213, 191, "Level");
-        outtextxy(260, 191, levelText);
+        writeInColour0(213, 191, "Level");
+        writeInColour0(260, 191, levelText);
     }
-    outtextxy(596, 191, "Quit");
-    setcolor(1);
+    writeInColour0(596, 191, "Quit");
 }
 
 void toggleSound() {
