@@ -147,6 +147,16 @@ TEST_F(Settings, NameIsSavedUpToALineFeedAndWithoutCtrlZ) {
     EXPECT_EQ(gs.keyBomb, 32);
 }
 
+TEST_F(Settings, AFileThatCannotBeReadLeavesTheDefaults) {
+    fs::create_directory(SETTINGS_FILE);
+    loadSettings();
+    EXPECT_STREQ(gs.recordName, "Nobody");
+    EXPECT_EQ(gs.keyUp, 72);
+    saveSettings(); // cannot replace a directory: nothing saved, nothing left behind
+    EXPECT_TRUE(fs::is_directory(SETTINGS_FILE));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 TEST_F(Settings, LoadingNeverWritesPastTheName) {
     write(std::string(5000, 'Z'));
     gs.smartBombs = 3;

@@ -19,6 +19,7 @@ struct TextReader {
     int ahead[2];
     int count = 0;
     bool ended = false;
+    bool failed = false; // a read error, such as a directory by that name
 
     int fetch() {
         if (ended) return END;
@@ -27,6 +28,7 @@ struct TextReader {
         while (c == '\r');
         if (c == EOF || c == CTRL_Z) {
             ended = true;
+            failed = c == EOF && std::ferror(file);
             return END;
         }
         return c;
@@ -81,8 +83,9 @@ Read readNumber(TextReader& in, uint32_t& value) {
 } // namespace
 
 void loadSettings() {
-    if (std::FILE* file = std::fopen(SETTINGS_FILE, "rb")) {
-        TextReader in{file, {0, 0}};
+    std::FILE* file = std::fopen(SETTINGS_FILE, "rb");
+    TextReader in{file, {0, 0}};
+    if (file && (in.peek(), !in.failed)) {
         int n = 0;
         for (int c; n < NAME_MAX && (c = in.get()) != END;) {
             if (c == '\n') break;
@@ -100,8 +103,8 @@ void loadSettings() {
             if (r != Read::OK || (r = readNumber(in, v)) != Read::OK) break;
             *field = static_cast<int16_t>(v & 0xFFFF);
         }
-        std::fclose(file);
     }
+    if (file) std::fclose(file);
     // There is no level 0 or below; the F4 key offers 1 to 5.
     if (gs.startLevel > 5) gs.startLevel = 5;
     if (gs.startLevel < 1) gs.startLevel = 1;
