@@ -76,6 +76,8 @@ class SdlBackend final : public Backend {
     uint32_t playing = 0; // the divisor the audio thread is sounding
     int64_t phase = 0;    // position in the current half period, in PIT ticks x SAMPLE_RATE
     bool high = true;
+    int64_t generated = 0; // samples handed to the device so far
+    double peakLead = 0;   // how far generation runs ahead of the wall clock, in samples
 };
 
 SdlBackend instance;
@@ -329,21 +331,20 @@ void SdlBackend::speaker(uint32_t divisor) {
 }
 
 // The speaker as the PC's timer drives it: the output flips every half of the divisor, counted
-// exactly in integers. A change lands at the sample matching the time it was asked for, one
-// buffer later, not at a buffer boundary.
+// exactly in integers. Each change lands at the sample of the moment it was asked for plus a
+// constant latency: the generator's greatest recent lead over the wall clock (it follows a rise
+// at once and a fall slowly, so bursts of callbacks and a drifting sound card clock never make
+// a change late), plus a margin of two buffers.
 void SdlBackend::mixAudio(int16_t* out, int samples) {
-    if (changeCount == 0 && audibleHz(playing) == 0) {
-        std::memset(out, 0, static_cast<size_t>(samples) * sizeof *out); // a silent speaker
-        return;
-    }
-    const int64_t nowUs = micros();
-    const int64_t bufferUs = static_cast<int64_t>(samples) * 1000000 / SAMPLE_RATE;
-    const int64_t windowStart = nowUs - bufferUs;
-    for (int i = 0; i < samples; ++i) {
+    const double nowSample = static_cast<double>(micros()) * SAMPLE_RATE / 1e6;
+    const double lead = static_cast<double>(generated) - nowSample;
+    peakLead = generated == 0 || lead > peakLead ? lead : peakLead + (lead - peakLead) / 256;
+    const double offset = peakLead + 2.0 * samples;
+    for (int i = 0; i < samples; ++i, ++generated) {
         while (changeCount > 0) {
             const SpeakerChange& c = changes[changeHead];
-            int64_t at = (c.us - windowStart) * SAMPLE_RATE / 1000000;
-            if (c.us > nowUs || at > i) break;
+            double at = static_cast<double>(c.us) * SAMPLE_RATE / 1e6 + offset;
+            if (at > static_cast<double>(generated)) break;
             playing = c.divisor;
             changeHead = (changeHead + 1) % CHANGE_QUEUE;
             --changeCount;
