@@ -3,6 +3,7 @@
 #include "../backend.h"
 #include "keys.h"
 #include "scaler.h"
+#include "speaker.h"
 
 #include <SDL.h>
 
@@ -23,17 +24,8 @@ extern "C" void onSignal(int) {
     signalled = 1;
 }
 
-constexpr int SAMPLE_RATE = 48000;
 constexpr int AUDIO_SAMPLES = 512;
-constexpr int16_t AMPLITUDE = 4000; // a full-scale square wave is harsh
 constexpr int64_t PRESENT_INTERVAL_US = 16667;
-
-// Speaker changes stamped with the time they were asked for, waiting for the audio thread.
-struct SpeakerChange {
-    int64_t us;
-    uint32_t divisor;
-};
-constexpr int CHANGE_QUEUE = 256;
 
 class SdlBackend final : public Backend {
   public:
@@ -71,13 +63,7 @@ class SdlBackend final : public Backend {
     bool dropText = false;
 
     SDL_AudioDeviceID audio = 0;
-    SpeakerChange changes[CHANGE_QUEUE];
-    int changeHead = 0, changeCount = 0;
-    uint32_t playing = 0; // the divisor the audio thread is sounding
-    int64_t phase = 0;    // position in the current half period, in PIT ticks x SAMPLE_RATE
-    bool high = true;
-    int64_t generated = 0; // samples handed to the device so far
-    double peakLead = 0;   // how far generation runs ahead of the wall clock, in samples
+    SquareWave wave; // shared with the audio thread, under the device's lock
 };
 
 SdlBackend instance;
@@ -132,7 +118,7 @@ void SdlBackend::open() {
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
-        want.freq = SAMPLE_RATE;
+        want.freq = SquareWave::SAMPLE_RATE;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = AUDIO_SAMPLES;
@@ -323,47 +309,12 @@ void SdlBackend::waitForKey() {
 void SdlBackend::speaker(uint32_t divisor) {
     if (!audio) return;
     SDL_LockAudioDevice(audio);
-    if (changeCount < CHANGE_QUEUE) {
-        changes[(changeHead + changeCount) % CHANGE_QUEUE] = {micros(), divisor};
-        ++changeCount;
-    }
+    wave.change(micros(), divisor);
     SDL_UnlockAudioDevice(audio);
 }
 
-// The speaker as the PC's timer drives it: the output flips every half of the divisor, counted
-// exactly in integers. Each change lands at the sample of the moment it was asked for plus a
-// constant latency: the generator's greatest recent lead over the wall clock (it follows a rise
-// at once and a fall slowly, so bursts of callbacks and a drifting sound card clock never make
-// a change late), plus a margin of two buffers.
 void SdlBackend::mixAudio(int16_t* out, int samples) {
-    const double nowSample = static_cast<double>(micros()) * SAMPLE_RATE / 1e6;
-    const double lead = static_cast<double>(generated) - nowSample;
-    peakLead = generated == 0 || lead > peakLead ? lead : peakLead + (lead - peakLead) / 256;
-    const double offset = peakLead + 2.0 * samples;
-    for (int i = 0; i < samples; ++i, ++generated) {
-        while (changeCount > 0) {
-            const SpeakerChange& c = changes[changeHead];
-            double at = static_cast<double>(c.us) * SAMPLE_RATE / 1e6 + offset;
-            if (at > static_cast<double>(generated)) break;
-            playing = c.divisor;
-            changeHead = (changeHead + 1) % CHANGE_QUEUE;
-            --changeCount;
-        }
-        double hz = audibleHz(playing);
-        if (hz <= 0 || hz >= SAMPLE_RATE / 2) {
-            out[i] = 0;
-            continue;
-        }
-        phase += PIT_HZ;
-        for (;;) {
-            int64_t half =
-                static_cast<int64_t>(high ? (playing + 1) / 2 : playing / 2) * SAMPLE_RATE;
-            if (phase < half) break;
-            phase -= half;
-            high = !high;
-        }
-        out[i] = high ? AMPLITUDE : static_cast<int16_t>(-AMPLITUDE);
-    }
+    wave.mix(out, samples, micros());
 }
 
 } // namespace
