@@ -285,3 +285,35 @@ TEST_F(PlayLoop, BlownUpKeySquareStillGivesTheKey) {
     pressAt(2700, {ESC, ESC});
     ASSERT_TRUE(play());
 }
+
+// On a 2 x 2 board with a timer of one unit: the key notice outlasts the unit, and the arrow
+// that closes it steps onto the exit in the pass in which the timer reaches 0.
+TEST_F(PlayLoop, ExitComesBeforeTheTimerInTheSamePass) {
+    gs.timerStart = 1;
+    board.contents[1][2] = CELL_KEY;
+    board.contents[2][2] = CELL_EXIT;
+    pressAt(30, {RIGHT});
+    pressAt(1000, {DOWN});
+    ASSERT_FALSE(runsDry([&] { result = playLevel(1, 2, 2); }));
+    EXPECT_EQ(result, LEVEL_CLEARED);
+    EXPECT_EQ(gs.score, 3) << "three squares and no time bonus";
+}
+
+TEST_F(PlayLoop, SoundSwitchedOnEarlyInAUnitStartsItsBeep) {
+    // The second unit begins at tick 9 (494 ms); its beep window ends at tick 12 (659 ms).
+    struct Case {
+        int64_t pressMs, firstToneAfter, firstToneBefore;
+    } cases[] = {{550, 549, 560}, {700, 980, 1000}};
+    for (const Case& c : cases) {
+        SetUp();
+        gs.soundOn = 0;
+        pressAt(c.pressMs, {F3});
+        pressAt(1200, {ESC, ESC});
+        ASSERT_TRUE(play());
+        const auto& log = headless::soundLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_GT(log.front().ms, c.firstToneAfter) << "F3 at " << c.pressMs;
+        EXPECT_LT(log.front().ms, c.firstToneBefore) << "F3 at " << c.pressMs;
+        EXPECT_EQ(log.front().hz, 100);
+    }
+}
