@@ -195,6 +195,7 @@ void SdlBackend::presentIfDue(bool now) {
 void SdlBackend::toggleFullscreen() {
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE); // no pointer over a full-screen game
     windowChanged = true;
 }
 
