@@ -83,8 +83,6 @@ TEST_F(Graphics, EllipseHasExactRadiiAndIsSymmetric) {
 
 TEST_F(Graphics, EllipseOutlineTakesDrawingColourAndInsideTheFill) {
     setfillstyle(1, 0);
-    bar(0, 0, 639, 199); // clears nothing, all is 0 already
-    setcolor(1);
     fillellipse(129, 46, 5, 5); // the closed exit: a ring
     EXPECT_EQ(px(124, 46), 1);
     EXPECT_EQ(px(134, 46), 1);

@@ -61,7 +61,6 @@ TEST_F(PlayLoop, WalkToTheKeyAndTheExitClearsTheLevel) {
 
 TEST_F(PlayLoop, SteppingOnABombLosesTheLevel) {
     board.contents[1][2] = CELL_BOMB;
-    soundLines(); // (nothing yet)
     pressAt(30, {RIGHT});
     ASSERT_TRUE(play());
     EXPECT_EQ(result, LEVEL_LOST);
@@ -109,7 +108,6 @@ TEST_F(PlayLoop, TimerRunsOutAfterItsUnitsWithRisingBeeps) {
 TEST_F(PlayLoop, StepsAgainstTheEdgeDoNothing) {
     gs.timerStart = 25;
     pressAt(30, {UP, LEFT});
-    pressAt(100, {'x'}); // marks the screen as it is after the two edge steps
     std::vector<uint8_t> before;
     headless::at(60, [&] { before.assign(&framebuffer[0][0], &framebuffer[0][0] + 640 * 200); });
     headless::at(90, [&] {
@@ -129,7 +127,7 @@ TEST_F(PlayLoop, StepsAgainstTheEdgeDoNothing) {
 TEST_F(PlayLoop, PauseDialogResumesOnAnyKeyButEscQuits) {
     pressAt(30, {ESC});
     headless::at(100, [] {
-        EXPECT_EQ(litIn(20, 80, 412, 89) > 0 && px(413, 83) && px(23, 116), true) << "the box";
+        EXPECT_TRUE(litIn(20, 80, 412, 89) > 0 && px(413, 83) && px(23, 116)) << "the box";
         EXPECT_EQ(litIn(0, 190, 639, 199), 0) << "the function keys are gone";
     });
     pressAt(200, {F10}); // F10 resumes; its second byte is dropped
