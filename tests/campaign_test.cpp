@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int RIGHT = EXT + 77, DOWN = EXT + 80;
-
 struct Attempt {
     int level, rows, cols, gridLeft, gridTop;
     bool operator==(const Attempt&) const = default;
@@ -56,14 +54,14 @@ class AutoPlayer {
         board.contents[1][2] = CELL_KEY;
         pressAt(t, {RIGHT});
         pressAt(t + 700, {'k'});
-        std::vector<int> path;
+        std::vector<Press> path;
         for (int c = 3; c <= cols; ++c) path.push_back(RIGHT);
         for (int r = 2; r <= rows; ++r) path.push_back(DOWN);
         for (size_t i = 0; i < path.size(); i += 10)
-            pressAt(
-                t + 800 + static_cast<int64_t>(i) * 10,
-                std::vector<int>(path.begin() + static_cast<long>(i),
-                                 path.begin() + static_cast<long>(std::min(i + 10, path.size()))));
+            pressAt(t + 800 + static_cast<int64_t>(i) * 10,
+                    std::vector<Press>(path.begin() + static_cast<long>(i),
+                                       path.begin() +
+                                           static_cast<long>(std::min(i + 10, path.size()))));
         pressAt(t + 1500, {'k'}); // pays the bonus at once
         pressAt(t + 2200, {'k'}); // cuts the end wait short
     }
@@ -77,6 +75,7 @@ class Campaign : public ::testing::Test {
         gs.startLevel = startLevel;
         player.start();
         ASSERT_FALSE(runsDry([] { runCampaign(); }));
+        pc::headless::clearPending(); // the player's watch ends with the game
     }
 };
 

@@ -23,7 +23,7 @@ TEST_F(Console, GeneratorFollowsItsVector) {
 }
 
 TEST_F(Console, ExtendedKeysArriveAsTwoBytesAndReadKeyFoldsThem) {
-    pressExtended(72);
+    press({UP});
     press({'H', 'a'});
     EXPECT_EQ(getch(), 0);
     EXPECT_EQ(getch(), 72);
@@ -34,9 +34,9 @@ TEST_F(Console, ExtendedKeysArriveAsTwoBytesAndReadKeyFoldsThem) {
 }
 
 TEST_F(Console, BufferHoldsFifteenKeysAnExtendedKeyCountingOne) {
-    for (int i = 0; i < 14; ++i) EXPECT_TRUE(pushKey('a' + i));
-    EXPECT_TRUE(pushExtendedKey(59));
-    EXPECT_FALSE(pushKey('z')) << "a sixteenth key is dropped";
+    for (int i = 0; i < 14; ++i) EXPECT_TRUE(pushKey(plainKey(static_cast<uint8_t>('a' + i))));
+    EXPECT_TRUE(pushKey(F1));
+    EXPECT_FALSE(pushKey(plainKey('z'))) << "a sixteenth key is dropped";
     for (int i = 0; i < 14; ++i) EXPECT_EQ(getch(), 'a' + i);
     EXPECT_EQ(getch(), 0);
     EXPECT_TRUE(keyPressed()) << "the scan code still waits";
@@ -46,7 +46,7 @@ TEST_F(Console, BufferHoldsFifteenKeysAnExtendedKeyCountingOne) {
 TEST_F(Console, FlushDiscardsBothBytesAndReturnsAtOnceWhenEmpty) {
     flushKeys();
     EXPECT_EQ(headless::nowMs(), 1) << "one keyPressed call";
-    pressExtended(80);
+    press({DOWN});
     press({'x'});
     flushKeys();
     EXPECT_FALSE(keyPressed());

@@ -9,9 +9,7 @@ namespace {
 
 class Effects : public ::testing::Test {
   protected:
-    void SetUp() override {
-        freshLevel();
-    }
+    void SetUp() override { freshLevel(); }
 };
 
 // The first x inside the notice boxes (past their left outline) where a row band is lit.
@@ -42,7 +40,7 @@ TEST_F(Effects, BigExplosionFallsInPitchAndFillsTheScreen) {
 }
 
 TEST_F(Effects, AWaitingKeyCutsTheExplosionShortAndLeavesItsScanCode) {
-    pressExtended(59);
+    press({F1});
     bigExplosion(0);
     EXPECT_EQ(soundLines(), (std::vector<std::string>{"0 99", "22 off"}));
     EXPECT_TRUE(keyPressed());
@@ -79,7 +77,7 @@ TEST_F(Effects, ItemNoticeShowsItsKindPlaysItsJingleAndWaits) {
             freshRun();
             gs.soundOn = soundOn;
             pressAt(100, {'z'}); // pressed during the jingle: discarded
-            pressAt(1000, {EXT + 72});
+            pressAt(1000, {UP});
             setfillstyle(1, 1);
             bar(100, 100, 200, 150); // the play area is cleared first
             int64_t start = headless::nowMs();

@@ -8,8 +8,6 @@ using namespace pc;
 
 namespace {
 
-constexpr int BS = 8, ESC = 27, ENTER = 13, UP = EXT + 72, F1 = EXT + 59;
-
 class GameOver : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -47,8 +45,9 @@ TEST_F(GameOver, ScoreEqualToTheRecordShowsTheBox) {
 
 struct Entry {
     const char* name;
-    std::vector<int> keys;
+    std::vector<Press> keys;
     std::string expected;
+    friend void PrintTo(const Entry& c, std::ostream* os) { *os << c.name; }
 };
 
 class RecordEntry : public GameOver, public ::testing::WithParamInterface<Entry> {};
@@ -77,18 +76,15 @@ TEST_P(RecordEntry, TakesTheName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordEntry,
-    ::testing::Values(Entry{"typed", {'A', 'n', 'n', ENTER}, "Ann"},
-                      Entry{"backspace", {'A', 'n', 'n', BS, ENTER}, "An"},
-                      Entry{"letter into the freed place", {'A', 'n', 'n', BS, 'e', ENTER}, "Ane"},
-                      Entry{"esc deletes too", {'A', 'b', ESC, ESC, 'c', ENTER}, "c"},
-                      Entry{"delete with nothing typed", {BS, ESC, 'x', ENTER}, "x"},
-                      Entry{"extended keys ignored", {'A', UP, F1, 'b', ENTER}, "Ab"},
-                      Entry{"eleventh ignored, then backspace",
-                            {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'X', BS, ENTER},
-                            "123456789"},
-                      Entry{"enter at once", {ENTER}, ""}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return n;
-    });
+    ::testing::Values(
+        Entry{"typed", {'A', 'n', 'n', ENTER}, "Ann"},
+        Entry{"backspace", {'A', 'n', 'n', BACKSPACE, ENTER}, "An"},
+        Entry{"letter into the freed place", {'A', 'n', 'n', BACKSPACE, 'e', ENTER}, "Ane"},
+        Entry{"esc deletes too", {'A', 'b', ESC, ESC, 'c', ENTER}, "c"},
+        Entry{"delete with nothing typed", {BACKSPACE, ESC, 'x', ENTER}, "x"},
+        Entry{"extended keys ignored", {'A', UP, F1, 'b', ENTER}, "Ab"},
+        Entry{"eleventh ignored, then backspace",
+              {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'X', BACKSPACE, ENTER},
+              "123456789"},
+        Entry{"enter at once", {ENTER}, ""}),
+    CaseName());

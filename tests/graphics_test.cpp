@@ -27,6 +27,7 @@ struct Shape {
     void (*draw)();
     int x1, y1, x2, y2; // the lit pixels' bounding box
     int lit;
+    friend void PrintTo(const Shape& c, std::ostream* os) { *os << c.name; }
 };
 
 class Shapes : public ::testing::TestWithParam<Shape> {};
@@ -55,11 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"line clipped", [] { line(-5, 100, 4, 100); }, 0, 100, 4, 100, 5},
         Shape{"explosion ellipse clipped", [] { fillellipse(320, 100, 365, 289); }, 0, 0, 639, 199,
               640 * 200}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return n;
-    });
+    CaseName());
 
 TEST_F(Graphics, EllipseHasExactRadiiAndIsSymmetric) {
     fillellipse(100, 100, 5, 5);

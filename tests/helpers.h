@@ -5,13 +5,26 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/scancodes.h"
 #include "shell/gamestate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+// Names parameterised cases by their name field, as letters, digits and underscores, so that
+// test names stay the same from build to build.
+struct CaseName {
+    template <class P> std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+        std::string n = info.param.name;
+        for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return n;
+    }
+};
 
 // Power-on state: headless backend at time 0, graphics defaults, every global as at start.
 inline void freshRun() {
@@ -34,21 +47,40 @@ inline void freshLevel() {
     board.contents[7][10] = CELL_EXIT;
 }
 
-// Plain bytes into the keyboard buffer now.
-inline void press(std::initializer_list<int> bytes) {
-    for (int b : bytes) pc::pushKey(b);
-}
-inline void pressExtended(int scan) {
-    pc::pushExtendedKey(scan);
-}
+// The keys tests press by name; a character stands for itself.
+constexpr pc::Key UP = pc::extendedKey(pc::SCAN_UP), DOWN = pc::extendedKey(pc::SCAN_DOWN),
+                  LEFT = pc::extendedKey(pc::SCAN_LEFT), RIGHT = pc::extendedKey(pc::SCAN_RIGHT),
+                  HOME = pc::extendedKey(pc::SCAN_HOME), END = pc::extendedKey(pc::SCAN_END),
+                  PGUP = pc::extendedKey(pc::SCAN_PGUP), PGDN = pc::extendedKey(pc::SCAN_PGDN),
+                  SHIFT_TAB = pc::extendedKey(pc::SCAN_SHIFT_TAB),
+                  F1 = pc::extendedKey(pc::SCAN_F1), F2 = pc::extendedKey(pc::SCAN_F2),
+                  F3 = pc::extendedKey(pc::SCAN_F3), F4 = pc::extendedKey(pc::SCAN_F4),
+                  F10 = pc::extendedKey(pc::SCAN_F10), ESC = pc::plainKey(pc::KEY_ESC),
+                  ENTER = pc::plainKey(pc::KEY_ENTER), TAB = pc::plainKey(pc::KEY_TAB),
+                  SPACE = pc::plainKey(pc::KEY_SPACE), BACKSPACE = pc::plainKey(pc::KEY_BACKSPACE);
+struct Press {
+    pc::Key key;
+    Press(pc::Key k) : key(k) {}
+    Press(int c) : key(pc::plainKey(static_cast<uint8_t>(c))) {}
+};
 
+// Keys into the keyboard buffer now.
+inline void press(std::initializer_list<Press> keys) {
+    for (const Press& k : keys) pc::pushKey(k.key);
+}
 // Keys that arrive at a virtual time.
-inline void pressAt(int64_t ms, std::vector<int> bytes) {
-    pc::headless::at(ms, [bytes] {
-        for (int b : bytes) b >= 256 ? pc::pushExtendedKey(b - 256) : pc::pushKey(b);
+inline void pressAt(int64_t ms, std::vector<Press> keys) {
+    pc::headless::at(ms, [keys] {
+        for (const Press& k : keys) pc::pushKey(k.key);
     });
 }
-constexpr int EXT = 256; // pressAt({EXT + 72}) is the Up arrow
+
+// What the player sees: the picture as presented, which must hold every change by the time
+// the game waits for a key or delays.
+inline bool screenShown() {
+    return std::equal(&pc::framebuffer[0][0], &pc::framebuffer[0][0] + 640 * 200,
+                      &pc::headless::shown[0][0]);
+}
 
 inline int px(int x, int y) {
     return pc::getpixel(x, y);

@@ -8,9 +8,6 @@ using namespace pc;
 
 namespace {
 
-constexpr int UP = EXT + 72, DOWN = EXT + 80, LEFT = EXT + 75, RIGHT = EXT + 77;
-constexpr int F1 = EXT + 59, F3 = EXT + 61, F10 = EXT + 68, ESC = 27, ENTER = 13;
-
 class PlayLoop : public ::testing::Test {
   protected:
     int16_t result = -1;

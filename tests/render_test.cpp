@@ -40,9 +40,7 @@ bool hatched(int16_t row, int16_t col) {
 
 class Render : public ::testing::Test {
   protected:
-    void SetUp() override {
-        freshLevel();
-    }
+    void SetUp() override { freshLevel(); }
 };
 
 } // namespace

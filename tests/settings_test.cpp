@@ -79,6 +79,7 @@ struct Load {
     std::string recordName;
     int32_t recordScore;
     int16_t keyUp, keyBomb, soundOn, startLevel;
+    friend void PrintTo(const Load& c, std::ostream* os) { *os << c.name; }
 };
 
 class Loading : public Settings, public ::testing::WithParamInterface<Load> {};
@@ -126,11 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         Load{"08 reads as 0 then 8", "X\n08\n1", "X", 0, 8, 32, 1, 1},
         Load{"32-bit wrap", "X\n4294967297\n65608", "X", 1, 72, 32, 1, 1},
         Load{"negative score", "X\n-5\n72", "X", -5, 72, 32, 1, 1}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return n;
-    });
+    CaseName());
 
 TEST_F(Settings, NameIsSavedUpToALineFeedAndWithoutCtrlZ) {
     std::strcpy(gs.recordName, "Ab\x1a"

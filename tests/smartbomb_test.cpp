@@ -7,9 +7,7 @@ namespace {
 
 class SmartBomb : public ::testing::Test {
   protected:
-    void SetUp() override {
-        freshLevel();
-    }
+    void SetUp() override { freshLevel(); }
     // The squares blown up, in the order their flashes played (each flash lasts 250 ms).
     static std::vector<std::pair<int, int>> fire(int16_t row, int16_t col) {
         struct Seen {
@@ -29,6 +27,7 @@ class SmartBomb : public ::testing::Test {
             pc::headless::at(t, look);
         fireSmartBomb(row, col, 7, 10);
         look();
+        pc::headless::clearPending(); // the looks past the last flash
         return seen->order;
     }
 };

@@ -4,6 +4,7 @@
 #include "items.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/scancodes.h"
 #include "screens/screens.h"
 #include "shell/gamestate.h"
 #include "smartbomb.h"
@@ -19,9 +20,20 @@ constexpr int32_t UNIT_TICKS = 8;  // a unit ends once more than this has passed
 constexpr int32_t BEEP_TICKS = 3;  // the unit's beep may start before this
 constexpr int16_t TIME_BOOST = 50; // units a timer booster adds
 constexpr int32_t END_WAIT_TICKS = 60;
+constexpr int START_DELAY_MS = 20;
 
-constexpr int SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77;
-constexpr int SCAN_F1 = 59, SCAN_F2 = 60, SCAN_F3 = 61, SCAN_F10 = 68, KEY_ESC = 27;
+// The state of one level's loop.
+struct LevelRun {
+    int16_t level, rows, cols;
+    int16_t row, col;
+    int16_t timeLeft;
+    int32_t unitStart = 0;
+    int32_t latest = 0;
+    bool newUnit = true;
+    bool beepArmed = true;
+    bool firstPass = true;
+    int16_t result = 0;
+};
 
 // The beep's pitch rises as the time runs out.
 int beepTone(int16_t timeLeft) {
@@ -32,10 +44,122 @@ int beepTone(int16_t timeLeft) {
     return 0;
 }
 
-void redrawFrame(int16_t level, int16_t rows, int16_t cols, int16_t row, int16_t col) {
+void redrawFrame(const LevelRun& r) {
     drawMenuBar();
     drawTimerFrame();
-    redrawBoard(level, rows, cols, row, col);
+    redrawBoard(r.level, r.rows, r.cols, r.row, r.col);
+}
+
+// A step onto a new square: the marker there first, then the square left behind.
+void step(LevelRun& r, int16_t (*tryMove)(int16_t, int16_t, int16_t, int16_t), int dRow, int dCol) {
+    if (!tryMove(r.row, r.col, r.rows, r.cols)) return;
+    drawCell(r.row, r.col, r.rows, r.cols);
+    r.row = static_cast<int16_t>(r.row + dRow);
+    r.col = static_cast<int16_t>(r.col + dCol);
+}
+
+// One byte a pass, matched against the key table in order.
+void keyPass(LevelRun& r) {
+    if (!keyPressed()) return;
+    const int b = static_cast<int8_t>(getch());
+    if (b == gs.keyUp || b == SCAN_UP) {
+        step(r, tryMoveUp, -1, 0);
+    } else if (b == gs.keyDown || b == SCAN_DOWN) {
+        step(r, tryMoveDown, 1, 0);
+    } else if (b == gs.keyLeft || b == SCAN_LEFT) {
+        step(r, tryMoveLeft, 0, -1);
+    } else if (b == gs.keyRight || b == SCAN_RIGHT) {
+        step(r, tryMoveRight, 0, 1);
+    } else if (b == gs.keyBomb) {
+        fireSmartBomb(r.row, r.col, r.rows, r.cols);
+        drawAllCells(r.rows, r.cols);
+        drawPlayer(r.row, r.col, r.rows, r.cols);
+    } else if (b == SCAN_F10 || b == KEY_ESC) {
+        r.result = pauseDialog();
+        if (r.result != LEVEL_QUIT) redrawFrame(r);
+    } else if (b == SCAN_F1) {
+        helpScreen();
+        redrawFrame(r);
+    } else if (b == SCAN_F2) {
+        keySettingsScreen();
+        redrawFrame(r);
+    } else if (b == SCAN_F3) {
+        toggleSound();
+    }
+}
+
+// The unit's beep sounds in its first ticks, judged by the reading of the previous pass.
+void beepPass(LevelRun& r) {
+    const int32_t elapsed = r.latest - r.unitStart;
+    if (elapsed < BEEP_TICKS && gs.soundOn == 1 && r.beepArmed) {
+        if (int hz = beepTone(r.timeLeft)) sound(hz);
+        r.beepArmed = false;
+    } else if (elapsed >= BEEP_TICKS) {
+        nosound();
+    }
+}
+
+void timerPass(LevelRun& r) {
+    r.latest = biosTicks();
+    if (r.latest - r.unitStart <= UNIT_TICKS) return;
+    r.newUnit = true;
+    --r.timeLeft;
+    drawTimerValue(r.timeLeft);
+    r.beepArmed = true;
+}
+
+void collectItem(LevelRun& r) {
+    int16_t kind = awardItem();
+    drawStatusPanel();
+    redrawBoard(r.level, r.rows, r.cols, r.row, r.col);
+    if (kind == ITEM_MAP) {
+        revealBoard(r.rows, r.cols);
+    } else if (kind == ITEM_TIME) {
+        r.timeLeft = static_cast<int16_t>(r.timeLeft + TIME_BOOST);
+        drawTimerValue(r.timeLeft);
+    }
+    board.contents[r.row][r.col] = CELL_EMPTY;
+    drawPlayer(r.row, r.col, r.rows, r.cols);
+    flushKeys();
+}
+
+// What lies under the player, the exit first.
+void squarePass(LevelRun& r) {
+    int16_t& here = board.contents[r.row][r.col];
+    if (r.row == r.rows && r.col == r.cols && gs.keyFound == 1) {
+        r.result = LEVEL_CLEARED;
+    } else if (r.timeLeft == 0 || here == CELL_BOMB) {
+        r.result = LEVEL_DIED;
+    } else if (here == CELL_ITEM) {
+        collectItem(r);
+    } else if (here == CELL_KEY) {
+        // No flush: an arrow that dismissed the notice moves the player next pass.
+        here = CELL_EMPTY;
+        gs.keyFound = 1;
+        showKeyFound();
+        redrawBoard(r.level, r.rows, r.cols, r.row, r.col);
+    }
+}
+
+// Cleared or lost: the revealed board, the bonus or the explosion, and a wait.
+int16_t endLevel(LevelRun& r) {
+    nosound();
+    revealBoard(r.rows, r.cols);
+    flushKeys();
+    if (r.result == LEVEL_CLEARED) runTimeBonus(r.timeLeft, r.rows, r.cols);
+    if (r.result == LEVEL_DIED) {
+        bigExplosion(0);
+        drawMenuBar();
+        redrawBoard(r.level, r.rows, r.cols, r.row, r.col);
+        drawTimerFrame();
+        drawTimerValue(r.timeLeft);
+        r.result = LEVEL_LOST;
+    }
+    const int32_t start = biosTicks();
+    while (biosTicks() - start < END_WAIT_TICKS && !keyPressed()) {
+    }
+    flushKeys();
+    return r.result;
 }
 
 } // namespace
@@ -83,112 +207,25 @@ int16_t pauseDialog() {
 }
 
 int16_t playLevel(int16_t level, int16_t rows, int16_t cols) {
-    int16_t timeLeft = gs.timerStart;
-    bool newUnit = true, beepArmed = true, firstPass = true;
-    int16_t row = 1, col = 1, result = 0;
-    int32_t unitStart = 0, latest = 0;
+    LevelRun r{level, rows, cols, 1, 1, gs.timerStart};
     gs.keyFound = 0;
     drawTimerValue(gs.timerStart);
     redrawBoard(level, rows, cols, 1, 1);
-    delay(20);
+    delay(START_DELAY_MS);
     flushKeys();
 
-    while (result == 0) {
-        if (newUnit) {
-            unitStart = biosTicks();
-            newUnit = false;
+    while (r.result == 0) {
+        if (r.newUnit) {
+            r.unitStart = biosTicks();
+            r.newUnit = false;
         }
-        if (firstPass) latest = unitStart;
-        firstPass = false;
-
-        if (keyPressed()) {
-            const int b = static_cast<int8_t>(getch());
-            if (b == gs.keyUp || b == SCAN_UP) {
-                if (tryMoveUp(row, col, rows, cols)) drawCell(row, col, rows, cols), --row;
-            } else if (b == gs.keyDown || b == SCAN_DOWN) {
-                if (tryMoveDown(row, col, rows, cols)) drawCell(row, col, rows, cols), ++row;
-            } else if (b == gs.keyLeft || b == SCAN_LEFT) {
-                if (tryMoveLeft(row, col, rows, cols)) drawCell(row, col, rows, cols), --col;
-            } else if (b == gs.keyRight || b == SCAN_RIGHT) {
-                if (tryMoveRight(row, col, rows, cols)) drawCell(row, col, rows, cols), ++col;
-            } else if (b == gs.keyBomb) {
-                fireSmartBomb(row, col, rows, cols);
-                drawAllCells(rows, cols);
-                drawPlayer(row, col, rows, cols);
-            } else if (b == SCAN_F10 || b == KEY_ESC) {
-                result = pauseDialog();
-                if (result != LEVEL_QUIT) redrawFrame(level, rows, cols, row, col);
-            } else if (b == SCAN_F1) {
-                helpScreen();
-                redrawFrame(level, rows, cols, row, col);
-            } else if (b == SCAN_F2) {
-                keySettingsScreen();
-                redrawFrame(level, rows, cols, row, col);
-            } else if (b == SCAN_F3) {
-                toggleSound();
-            }
-        }
-        if (result == LEVEL_QUIT) break;
-
-        const int32_t elapsed = latest - unitStart;
-        if (elapsed < BEEP_TICKS && gs.soundOn == 1 && beepArmed) {
-            if (int hz = beepTone(timeLeft)) sound(hz);
-            beepArmed = false;
-        } else if (elapsed >= BEEP_TICKS) {
-            nosound();
-        }
-
-        latest = biosTicks();
-        if (latest - unitStart > UNIT_TICKS) {
-            newUnit = true;
-            --timeLeft;
-            drawTimerValue(timeLeft);
-            beepArmed = true;
-        }
-
-        const int16_t here = board.contents[row][col];
-        if (row == rows && col == cols && gs.keyFound == 1) {
-            result = LEVEL_CLEARED;
-        } else if (timeLeft == 0 || here == CELL_BOMB) {
-            result = LEVEL_DIED;
-        } else if (here == CELL_ITEM) {
-            int16_t kind = awardItem();
-            drawStatusPanel();
-            redrawBoard(level, rows, cols, row, col);
-            if (kind == ITEM_MAP) {
-                revealBoard(rows, cols);
-            } else if (kind == ITEM_TIME) {
-                timeLeft = static_cast<int16_t>(timeLeft + TIME_BOOST);
-                drawTimerValue(timeLeft);
-            }
-            board.contents[row][col] = CELL_EMPTY;
-            drawPlayer(row, col, rows, cols);
-            flushKeys();
-        } else if (here == CELL_KEY) {
-            // No flush: an arrow that dismissed the notice moves the player next pass.
-            board.contents[row][col] = CELL_EMPTY;
-            gs.keyFound = 1;
-            showKeyFound();
-            redrawBoard(level, rows, cols, row, col);
-        }
+        if (r.firstPass) r.latest = r.unitStart; // elapsed 0 on the level's first pass
+        r.firstPass = false;
+        keyPass(r);
+        if (r.result == LEVEL_QUIT) return LEVEL_QUIT;
+        beepPass(r);
+        timerPass(r);
+        squarePass(r);
     }
-
-    if (result == LEVEL_QUIT) return LEVEL_QUIT;
-    nosound();
-    revealBoard(rows, cols);
-    flushKeys();
-    if (result == LEVEL_CLEARED) runTimeBonus(timeLeft, rows, cols);
-    if (result == LEVEL_DIED) {
-        bigExplosion(0);
-        drawMenuBar();
-        redrawBoard(level, rows, cols, row, col);
-        drawTimerFrame();
-        drawTimerValue(timeLeft);
-        result = LEVEL_LOST;
-    }
-    const int32_t start = biosTicks();
-    while (biosTicks() - start < END_WAIT_TICKS && !keyPressed()) {
-    }
-    flushKeys();
-    return result;
+    return endLevel(r);
 }

@@ -1,5 +1,9 @@
-// What a backend supplies to the shared platform rules, and the state they share.
+// What a device does for the platform, and the platform state the device may touch. Every rule
+// of time, keys and presenting lives in the shared code above this seam (clock.cpp,
+// keyboard.cpp), so the headless backend and a test's fake device exercise the same rules.
 #pragma once
+#include "scancodes.h"
+
 #include <cstdint>
 
 namespace pc {
@@ -7,16 +11,32 @@ namespace pc {
 // Thrown from the next platform call once the program is asked to end from outside.
 struct QuitRequest {};
 
+// A rectangle of the framebuffer, corners included.
+struct Region {
+    int x1, y1, x2, y2;
+};
+
+constexpr int64_t WAIT_FOREVER = INT64_MAX;
+
 struct Backend {
     virtual ~Backend() = default;
     virtual void open() = 0;  // show the screen; ends the program with a message if it cannot
     virtual void close() = 0; // hide the screen, silence the speaker
-    virtual void poll() = 0;  // from keyPressed and biosTicks: pump input, maybe yield
-    virtual void sleepMs(int ms) = 0;
-    virtual void waitForKey() = 0; // returns once the key buffer holds a byte
-    virtual int64_t micros() = 0;  // monotonic, from program start
+    // Input events into the key buffer (pushKey), without waiting.
+    virtual void pollInput() = 0;
+    // Sleeps until the device clock reaches us or input arrives, and takes the input in. May
+    // return late, or early for input; with WAIT_FOREVER it may also return after a while.
+    virtual void waitUntil(int64_t us) = 0;
+    // Shows this part of the framebuffer.
+    virtual void present(const Region& r) = 0;
+    virtual int64_t micros() = 0; // monotonic, from program start
     virtual int64_t calendarSeconds() = 0;
-    virtual void speaker(uint32_t divisor) = 0; // timer divisor, 0 for silence
+    // A change of the timer divisor (0: silence) that the game asked for at the moment us of
+    // its clock; it should sound at us plus a constant latency.
+    virtual void speaker(uint32_t divisor, int64_t us) = 0;
+    // A polling loop on a real clock sleeps once it has settled; a virtual clock that moves
+    // only when polled has nothing to save.
+    virtual bool sleepsWhenIdle() const { return true; }
 };
 
 void setBackend(Backend* backend);
@@ -31,28 +51,33 @@ void checkQuit();
 void resetQuit();
 
 constexpr int KEY_BUFFER_KEYS = 15;
-bool pushKey(int byte);
-bool pushExtendedKey(int scanCode);
+// False when the buffer is full and the key is dropped, as on a PC.
+bool pushKey(Key key);
+uint32_t keysPushed(); // counts every key that reached the buffer
 bool keyBufferEmpty();
 void clearKeyBuffer();
 
-constexpr uint32_t PIT_HZ = 1193181;
-uint32_t speakerDivisor(); // as last set, 0 when silent
+// The timer chip's input clock: the speaker divides it, the BIOS tick counts its 65536ths.
+constexpr uint32_t PIT_HZ = 1193182;
+constexpr uint32_t SPEAKER_HZ = PIT_HZ - 1; // the divisor the speaker is given: 1193181 / hz
+uint32_t speakerDivisor();                  // as last set, 0 when silent
 // The frequency a divisor sounds at, 0 when nothing can be heard.
 double audibleHz(uint32_t divisor);
 
 void resetGraphicsState();
-// Reset the speaker, the generator and the graphics state to their power-on values.
+// Reset the speaker, clock rules, generator and graphics state to their power-on values.
 void resetPlatformState();
 
 extern uint8_t framebuffer[200][640];
+// The part of the framebuffer changed since the last present.
 extern bool framebufferDirty;
-// The part of the framebuffer changed since the last present, corners included.
-struct Region {
-    int x1, y1, x2, y2;
-};
 extern Region dirtyRegion;
 void markDirty(int x1, int y1, int x2, int y2);
-void markClean();
+// The device lost its picture (a window resized or exposed): present all of it again.
+void invalidateScreen();
+
+// Something the game can notice happened (a drawing, a tone, a key): the next polls are not a
+// settled loop yet.
+void noteActivity();
 
 } // namespace pc

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pc {
@@ -30,6 +31,26 @@ bool replaceFile(const char* path, const char* data, size_t size) {
     ok = close(fd) == 0 && ok;
     ok = ok && std::rename(temp, path) == 0;
     if (!ok) unlink(temp);
+    return ok;
+}
+
+bool readFile(const char* path, char* data, size_t capacity, size_t& size) {
+    size = 0;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    while (ok && size < capacity) {
+        ssize_t r = read(fd, data + size, capacity - size);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            ok = r == 0;
+            break;
+        }
+        size += static_cast<size_t>(r);
+    }
+    close(fd);
+    if (!ok) size = 0;
     return ok;
 }
 

@@ -8,4 +8,9 @@ namespace pc {
 // disk, so a failure at any point leaves the old file as it was. Returns false on failure.
 bool replaceFile(const char* path, const char* data, size_t size);
 
+// Reads up to capacity bytes of the ordinary file at path into data. Returns false, with size
+// 0, when there is no such file or it cannot be read; a directory or a pipe by that name is
+// never waited on.
+bool readFile(const char* path, char* data, size_t capacity, size_t& size);
+
 } // namespace pc

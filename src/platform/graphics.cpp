@@ -17,6 +17,7 @@ bool framebufferDirty = true;
 Region dirtyRegion = {0, 0, SCREEN_W - 1, SCREEN_H - 1};
 
 void markDirty(int x1, int y1, int x2, int y2) {
+    noteActivity();
     if (!framebufferDirty) {
         dirtyRegion = {x1, y1, x2, y2};
         framebufferDirty = true;
@@ -26,8 +27,9 @@ void markDirty(int x1, int y1, int x2, int y2) {
                    std::max(dirtyRegion.x2, x2), std::max(dirtyRegion.y2, y2)};
 }
 
-void markClean() {
-    framebufferDirty = false;
+void invalidateScreen() {
+    dirtyRegion = {0, 0, SCREEN_W - 1, SCREEN_H - 1};
+    framebufferDirty = true;
 }
 
 const int CGA_driver = 1;
@@ -37,9 +39,9 @@ namespace {
 constexpr uint8_t CLOSE_DOT[8] = {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00};
 
 int drawColour = 1;
-int fillPattern = 1;
+int fillPattern = SOLID_FILL;
 int fillColour = 1;
-int textFont = 0;
+int textFont = DEFAULT_FONT;
 int textSize = 1;
 int curX = 0;
 int curY = 0;
@@ -52,9 +54,9 @@ void plot(int x, int y, int colour) {
 
 int fillPixel(int x, int y) {
     switch (fillPattern) {
-    case 0:
+    case EMPTY_FILL:
         return 0; // the empty fill paints the background
-    case 11:
+    case CLOSE_DOT_FILL:
         return (CLOSE_DOT[y & 7] >> (7 - (x & 7))) & 1 ? fillColour : 0;
     default:
         return fillColour;
@@ -88,18 +90,18 @@ void drawGlyph8(int x, int y, unsigned char c, int size) {
 
 // Font 2 falls back to the 8 x 8 font at size 1 for a character it lacks.
 const SmallGlyph* small(unsigned char c) {
-    return textFont == 2 ? smallGlyph(c) : nullptr;
+    return textFont == SMALL_FONT ? smallGlyph(c) : nullptr;
 }
 
 int charWidth(unsigned char c) {
     if (const SmallGlyph* g = small(c)) return (g->width + 1) * textSize;
-    return textFont == 2 ? 8 : 8 * textSize;
+    return textFont == SMALL_FONT ? 8 : 8 * textSize;
 }
 
 void drawChar(int x, int y, unsigned char c) {
     const SmallGlyph* g = small(c);
     if (!g) {
-        drawGlyph8(x, y, c, textFont == 2 ? 1 : textSize);
+        drawGlyph8(x, y, c, textFont == SMALL_FONT ? 1 : textSize);
         return;
     }
     for (int r = 0; r < SMALL_FONT_ROWS; ++r)
@@ -144,9 +146,9 @@ void cleardevice() {
 
 void resetGraphicsState() {
     drawColour = 1;
-    fillPattern = 1;
+    fillPattern = SOLID_FILL;
     fillColour = 1;
-    textFont = 0;
+    textFont = DEFAULT_FONT;
     textSize = 1;
     cleardevice();
 }
@@ -212,7 +214,7 @@ void fillellipse(int x, int y, int xr, int yr) {
 }
 
 void settextstyle(int font, int, int size) {
-    textFont = font == 2 ? 2 : 0;
+    textFont = font == SMALL_FONT ? SMALL_FONT : DEFAULT_FONT;
     textSize = size < 1 ? 1 : (size > 10 ? 10 : size);
 }
 

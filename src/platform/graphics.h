@@ -6,6 +6,14 @@ namespace pc {
 constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 200;
 
+// The fill patterns, fonts and text direction the game uses, by their BGI names.
+constexpr int EMPTY_FILL = 0;
+constexpr int SOLID_FILL = 1;
+constexpr int CLOSE_DOT_FILL = 11; // rows 88 00 22 00, anchored to the screen
+constexpr int DEFAULT_FONT = 0;    // 8 x 8 bitmap, magnified by the size
+constexpr int SMALL_FONT = 2;      // small proportional, size 1
+constexpr int HORIZ_DIR = 0;
+
 // The CGA driver is linked in; registering it is a formality that keeps the entry's order.
 extern const int CGA_driver;
 int registerbgidriver(const int* driver);

@@ -15,7 +15,7 @@ void showGameOver() {
     drawDialogBox(50, 50, 300, 125, "Game Over", 140);
     char text[16];
     ltoa(gs.score, text, 10);
-    settextstyle(0, 0, 1);
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     outtextxy(65, 75, "Your score was:");
     outtextxy(205, 75, text);
     delay(200);
@@ -39,7 +39,7 @@ void enterRecordName() {
             getch(); // an extended key means nothing here
         } else if (b == 8 || b == 27) {
             if (count > 0) {
-                setfillstyle(1, 0);
+                setfillstyle(SOLID_FILL, 0);
                 bar(x - 8, 70, x, 79);
                 x -= 8;
                 gs.recordName[--count] = '\0';
@@ -60,7 +60,7 @@ void enterRecordName() {
 
 void gameOverScreen() {
     clearPlayArea();
-    setfillstyle(1, 1);
+    setfillstyle(SOLID_FILL, 1);
     if (gs.score == 0) return;
     if (gs.recordScore < gs.score)
         enterRecordName();

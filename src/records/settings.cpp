@@ -1,7 +1,8 @@
 #include "settings.h"
 
-#include "../platform/files.h"
-#include "../shell/gamestate.h"
+#include "platform/files.h"
+#include "platform/scancodes.h"
+#include "shell/gamestate.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,38 +10,31 @@
 
 namespace {
 
-constexpr int CTRL_Z = 26;
 constexpr int END = -1;
+// Far more than the game's own file, which is under 60 bytes.
+constexpr size_t MAX_FILE = 65536;
+char fileData[MAX_FILE];
 
-// The file as a DOS text file reads: CR bytes vanish and Ctrl-Z ends it. Two bytes of
-// look-ahead tell "0x1F" from "0" followed by something else.
+// The file as a DOS text file reads: CR bytes vanish and Ctrl-Z ends it.
 struct TextReader {
-    std::FILE* file;
-    int ahead[2];
-    int count = 0;
-    bool ended = false;
-    bool failed = false; // a read error, such as a directory by that name
+    const char* data;
+    size_t size;
+    size_t at = 0;
 
-    int fetch() {
-        if (ended) return END;
-        int c;
-        do c = std::fgetc(file);
-        while (c == '\r');
-        if (c == EOF || c == CTRL_Z) {
-            ended = true;
-            failed = c == EOF && std::ferror(file);
-            return END;
+    int peek(size_t k = 0) {
+        size_t i = at;
+        for (;; ++i) {
+            if (i >= size || data[i] == pc::KEY_CTRL_Z) return END;
+            if (data[i] == '\r') continue;
+            if (k-- == 0) return static_cast<unsigned char>(data[i]);
         }
-        return c;
-    }
-    int peek(int k = 0) {
-        while (count <= k) ahead[count++] = fetch();
-        return ahead[k];
     }
     int get() {
         int c = peek();
-        ahead[0] = ahead[1];
-        --count;
+        if (c != END) {
+            while (data[at] == '\r') ++at;
+            ++at;
+        }
         return c;
     }
 };
@@ -83,9 +77,9 @@ Read readNumber(TextReader& in, uint32_t& value) {
 } // namespace
 
 void loadSettings() {
-    std::FILE* file = std::fopen(SETTINGS_FILE, "rb");
-    TextReader in{file, {0, 0}};
-    if (file && (in.peek(), !in.failed)) {
+    size_t size = 0;
+    if (pc::readFile(SETTINGS_FILE, fileData, sizeof fileData, size)) {
+        TextReader in{fileData, size};
         int n = 0;
         for (int c; n < NAME_MAX && (c = in.get()) != END;) {
             if (c == '\n') break;
@@ -104,7 +98,6 @@ void loadSettings() {
             *field = static_cast<int16_t>(v & 0xFFFF);
         }
     }
-    if (file) std::fclose(file);
     // There is no level 0 or below; the F4 key offers 1 to 5.
     if (gs.startLevel > 5) gs.startLevel = 5;
     if (gs.startLevel < 1) gs.startLevel = 1;
@@ -115,7 +108,7 @@ void saveSettings() {
     int n = 0;
     // Up to the first line feed, at most 10; a Ctrl-Z would end the file when it is read back.
     for (int i = 0; i < NAME_MAX && gs.recordName[i] && gs.recordName[i] != '\n'; ++i)
-        if (gs.recordName[i] != CTRL_Z) text[n++] = gs.recordName[i];
+        if (gs.recordName[i] != pc::KEY_CTRL_Z) text[n++] = gs.recordName[i];
     n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n),
                        "\r\n%ld\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d",
                        static_cast<long>(gs.recordScore), gs.keyUp, gs.keyDown, gs.keyLeft,

@@ -16,10 +16,14 @@ void runCampaign() {
     while (gs.level <= 20 && gs.lives > 0) {
         // The board grows on arrival at every fourth level, never on a retry.
         if (gs.level % 4 == 0 && arrived) {
-            if (rows < 9) ++rows, gs.gridTop = static_cast<int16_t>(gs.gridTop - 10);
-            if (cols < 35)
-                cols = static_cast<int16_t>(cols + 2),
+            if (rows < 9) {
+                ++rows;
+                gs.gridTop = static_cast<int16_t>(gs.gridTop - 10);
+            }
+            if (cols < 35) {
+                cols = static_cast<int16_t>(cols + 2);
                 gs.gridLeft = static_cast<int16_t>(gs.gridLeft - 15);
+            }
         }
         if (gs.level == 10 && arrived) showInterlude(1);
         if (gs.level == 15 && arrived) showInterlude(2);

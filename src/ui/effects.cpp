@@ -20,7 +20,7 @@ void tone(int hz, int ms) {
 } // namespace
 
 void bigExplosion(int16_t playToEnd) {
-    setfillstyle(1, 1);
+    setfillstyle(SOLID_FILL, 1);
     int xr = 10, yr = 5, pitch = 100;
     bool running = true;
     while (xr < 370 && running) {
@@ -37,7 +37,7 @@ void bigExplosion(int16_t playToEnd) {
 }
 
 void cellExplosion(int16_t row, int16_t col) {
-    setfillstyle(1, 1);
+    setfillstyle(SOLID_FILL, 1);
     int frequency = 100;
     for (int i = 1; i <= 5; ++i) {
         fillellipse(cellCentreX(col), cellCentreY(row), i, i);
@@ -80,11 +80,11 @@ void showKeyFound() {
     clearPlayArea();
     drawDialogBox(20, 40, 372, 135, "Key found!", 160);
     // The key lies on its side: ring on the right, bit on the left, teeth up.
-    setfillstyle(1, 1);
+    setfillstyle(SOLID_FILL, 1);
     fillellipse(240, 85, 17, 15);
-    setfillstyle(1, 0);
+    setfillstyle(SOLID_FILL, 0);
     fillellipse(240, 85, 14, 12);
-    setfillstyle(1, 1);
+    setfillstyle(SOLID_FILL, 1);
     bar(150, 83, 225, 87);
     bar(150, 80, 170, 84);
     bar(150, 77, 153, 80);

@@ -12,9 +12,9 @@ struct FunctionBox {
     int left, right;
 };
 // F1 to F10: 58 pixels wide, 2-pixel gaps and 8 after F4 and F8.
-constexpr FunctionBox FUNCTION_BOXES[10] = {{31, 88},   {91, 148},  {151, 208}, {211, 268},
-                                            {277, 334}, {337, 394}, {397, 454}, {457, 514},
-                                            {523, 580}, {583, 640}};
+constexpr FunctionBox FUNCTION_BOXES[10] = {{31, 88},   {91, 148},      {151, 208}, {211, 268},
+                                            {277, 334}, {337, 394},     {397, 454}, {457, 514},
+                                            {523, 580}, {583, SCREEN_W}};
 
 void writeInColour0(int x, int y, const char* text) {
     setcolor(0);
@@ -40,7 +40,7 @@ void writeNumber(int x, int y, long value) {
 
 void drawDialogBox(int x1, int y1, int x2, int y2, const char* title, int titleX) {
     rectangle(x1, y1, x2, y2);
-    setfillstyle(1, 1);
+    setfillstyle(SOLID_FILL, 1);
     bar(x2 + 1, y1 + 3, x2 + 3, y2 + 3);
     bar(x1 + 3, y2 + 1, x2 + 3, y2 + 3);
     if (title) {
@@ -54,11 +54,11 @@ void drawMenuBar() {
     itoa(gs.startLevel, levelText, 10);
     cleardevice();
     nosound();
-    setfillstyle(1, 1);
-    bar(0, 0, 640, 8);
-    settextstyle(2, 0, 1);
+    setfillstyle(SOLID_FILL, 1);
+    bar(0, 0, SCREEN_W, 8);
+    settextstyle(SMALL_FONT, HORIZ_DIR, 1);
     writeInColour0(270, 0, "Fuse Walk");
-    for (const FunctionBox& b : FUNCTION_BOXES) bar(b.left, 190, b.right, 200);
+    for (const FunctionBox& b : FUNCTION_BOXES) bar(b.left, 190, b.right, SCREEN_H);
     writeInColour0(45, 191, "Help");
     writeInColour0(105, 191, "Keys");
     soundLabel();
@@ -71,8 +71,8 @@ void drawMenuBar() {
 
 void toggleSound() {
     gs.soundOn = gs.soundOn == 0 ? 1 : 0;
-    setfillstyle(1, 1);
-    bar(152, 190, 208, 200);
+    setfillstyle(SOLID_FILL, 1);
+    bar(152, 190, 208, SCREEN_H);
     soundLabel();
 }
 
@@ -80,36 +80,33 @@ void cycleStartLevel() {
     gs.startLevel = gs.startLevel >= 5 ? 1 : static_cast<int16_t>(gs.startLevel + 1);
     char text[8];
     itoa(gs.startLevel, text, 10);
-    setfillstyle(1, 1);
-    bar(260, 191, 268, 200);
+    setfillstyle(SOLID_FILL, 1);
+    bar(260, 191, 268, SCREEN_H);
     writeInColour0(260, 191, text);
 }
 
 void clearPlayArea() {
     nosound();
-    setfillstyle(1, 0);
+    setfillstyle(SOLID_FILL, 0);
     bar(0, 9, 535, 189);
 }
 
 void clearMenuBar() {
-    setfillstyle(1, 0);
-    bar(0, 190, 640, 200);
-    setfillstyle(1, 1);
+    setfillstyle(SOLID_FILL, 0);
+    bar(0, 190, SCREEN_W, SCREEN_H);
+    setfillstyle(SOLID_FILL, 1);
 }
 
 void drawStatusPanel() {
-    rectangle(540, 80, 630, 160);
-    setfillstyle(1, 1);
-    bar(543, 161, 633, 163);
-    bar(631, 83, 633, 163);
-    setfillstyle(1, 0);
+    drawDialogBox(540, 80, 630, 160);
+    setfillstyle(SOLID_FILL, 0);
     bar(541, 81, 629, 159);
     outtextxy(550, 90, "Level:");
     writeNumber(610, 90, gs.level);
     outtextxy(550, 100, "Lives:");
     writeNumber(610, 100, gs.lives);
     outtextxy(550, 110, "Bombs:");
-    setfillstyle(1, 0);
+    setfillstyle(SOLID_FILL, 0);
     bar(605, 110, 620, 120);
     writeNumber(610, 110, gs.smartBombs);
     line(540, 125, 630, 125);
@@ -122,7 +119,7 @@ void addScore(int16_t points) {
 }
 
 void addPoints(int32_t points) {
-    setfillstyle(1, 0);
+    setfillstyle(SOLID_FILL, 0);
     bar(550, 145, 625, 155);
     // The score wraps at 32 bits rather than overflowing.
     gs.score =
@@ -131,19 +128,16 @@ void addPoints(int32_t points) {
 }
 
 void drawTimerFrame() {
-    rectangle(540, 20, 630, 60);
-    setfillstyle(1, 1);
-    bar(543, 61, 633, 63);
-    bar(631, 23, 633, 63);
+    drawDialogBox(540, 20, 630, 60);
 }
 
 void drawTimerValue(int16_t value) {
     char text[8];
     itoa(value, text, 10);
-    setfillstyle(1, 0);
+    setfillstyle(SOLID_FILL, 0);
     bar(541, 21, 629, 59);
-    settextstyle(0, 0, 3);
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 3);
     moveto(550, 30);
     outtext(text);
-    settextstyle(0, 0, 1);
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
 }

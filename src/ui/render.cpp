@@ -62,13 +62,13 @@ void redrawBoard(int16_t level, int16_t rows, int16_t cols, int16_t playerRow, i
 }
 
 void drawBlankCell(int16_t row, int16_t col) {
-    setfillstyle(1, 0);
+    setfillstyle(SOLID_FILL, 0);
     fillInterior(row, col);
 }
 
 void drawHiddenCell(int16_t row, int16_t col) {
     drawBlankCell(row, col);
-    setfillstyle(11, 1);
+    setfillstyle(CLOSE_DOT_FILL, 1);
     fillInterior(row, col);
 }
 
@@ -96,7 +96,7 @@ void drawPlayer(int16_t row, int16_t col, int16_t rows, int16_t cols) {
     }
     int16_t n = countAdjacentBombs(row, col, rows, cols);
     drawBlankCell(row, col);
-    setfillstyle(1, 1);
+    setfillstyle(SOLID_FILL, 1);
     fillellipse(cellCentreX(col), cellCentreY(row), MARKER_RADIUS, MARKER_RADIUS);
     if (gs.level <= 0) return;
     setcolor(0);
@@ -118,10 +118,10 @@ void drawCellNumber(int16_t row, int16_t col, int16_t n) {
 void drawExit(int16_t row, int16_t col) {
     drawBlankCell(row, col);
     if (gs.keyFound == 0) {
-        setfillstyle(1, 0);
+        setfillstyle(SOLID_FILL, 0);
         fillellipse(cellCentreX(col), cellCentreY(row), MARKER_RADIUS, MARKER_RADIUS);
     } else {
-        setfillstyle(1, 1);
+        setfillstyle(SOLID_FILL, 1);
         fillellipse(cellCentreX(col), cellCentreY(row), MARKER_RADIUS, MARKER_RADIUS);
         setcolor(0);
     }

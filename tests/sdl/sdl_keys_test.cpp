@@ -19,9 +19,9 @@ SDL_Keysym key(SDL_Scancode sc, SDL_Keycode sym = SDLK_UNKNOWN, Uint16 mod = KMO
     return k;
 }
 
-std::string bytes(const KeyBytes& b) {
-    if (!b.count) return "none";
-    return (b.extended ? "0," : "") + std::to_string(b.byte);
+std::string bytes(const std::optional<pc::Key>& k) {
+    if (!k) return "none";
+    return (k->extended ? "0," : "") + std::to_string(k->code);
 }
 
 } // namespace

@@ -25,10 +25,7 @@ std::string scriptName;
     std::exit(2);
 }
 
-struct Key {
-    int byte;
-    bool extended;
-};
+using pc::Key;
 
 bool namedKey(std::string name, Key& key) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -36,22 +33,39 @@ bool namedKey(std::string name, Key& key) {
         const char* name;
         Key key;
     } NAMES[] = {
-        {"up", {72, true}},     {"down", {80, true}},     {"left", {75, true}},
-        {"right", {77, true}},  {"home", {71, true}},     {"end", {79, true}},
-        {"pgup", {73, true}},   {"pgdn", {81, true}},     {"ins", {82, true}},
-        {"del", {83, true}},    {"esc", {27, false}},     {"enter", {13, false}},
-        {"tab", {9, false}},    {"shifttab", {15, true}}, {"backspace", {8, false}},
-        {"space", {32, false}},
+        {"up", pc::extendedKey(pc::SCAN_UP)},
+        {"down", pc::extendedKey(pc::SCAN_DOWN)},
+        {"left", pc::extendedKey(pc::SCAN_LEFT)},
+        {"right", pc::extendedKey(pc::SCAN_RIGHT)},
+        {"home", pc::extendedKey(pc::SCAN_HOME)},
+        {"end", pc::extendedKey(pc::SCAN_END)},
+        {"pgup", pc::extendedKey(pc::SCAN_PGUP)},
+        {"pgdn", pc::extendedKey(pc::SCAN_PGDN)},
+        {"ins", pc::extendedKey(pc::SCAN_INS)},
+        {"del", pc::extendedKey(pc::SCAN_DEL)},
+        {"shifttab", pc::extendedKey(pc::SCAN_SHIFT_TAB)},
+        {"esc", pc::plainKey(pc::KEY_ESC)},
+        {"enter", pc::plainKey(pc::KEY_ENTER)},
+        {"tab", pc::plainKey(pc::KEY_TAB)},
+        {"backspace", pc::plainKey(pc::KEY_BACKSPACE)},
+        {"space", pc::plainKey(pc::KEY_SPACE)},
     };
     for (const auto& n : NAMES)
-        if (name == n.name) return key = n.key, true;
+        if (name == n.name) {
+            key = n.key;
+            return true;
+        }
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
         int n = std::atoi(name.c_str() + 1);
-        if (n >= 1 && n <= 10 && name != "f0" && std::to_string(n) == name.substr(1))
-            return key = {58 + n, true}, true;
+        if (n >= 1 && n <= 10 && std::to_string(n) == name.substr(1)) {
+            key = pc::extendedKey(pc::scanF(n));
+            return true;
+        }
     }
-    if (name.size() == 4 && name.compare(0, 3, "alt") == 0 && name[3] >= 'a' && name[3] <= 'z')
-        return key = {pc::LETTER_SCAN[name[3] - 'a'], true}, true;
+    if (name.size() == 4 && name.compare(0, 3, "alt") == 0 && name[3] >= 'a' && name[3] <= 'z') {
+        key = pc::extendedKey(pc::LETTER_SCAN[name[3] - 'a']);
+        return true;
+    }
     return false;
 }
 
@@ -63,9 +77,12 @@ bool parseKeys(const std::string& text, std::vector<Key>& keys, std::string& err
         if (i == text.size()) break;
         if (text[i] == '"') {
             size_t end = text.find('"', i + 1);
-            if (end == std::string::npos) return error = "unterminated string", false;
+            if (end == std::string::npos) {
+                error = "unterminated string";
+                return false;
+            }
             for (size_t k = i + 1; k < end; ++k)
-                keys.push_back({static_cast<unsigned char>(text[k]), false});
+                keys.push_back(pc::plainKey(static_cast<uint8_t>(text[k])));
             i = end + 1;
             continue;
         }
@@ -77,14 +94,21 @@ bool parseKeys(const std::string& text, std::vector<Key>& keys, std::string& err
         if (std::isdigit(static_cast<unsigned char>(word[0]))) {
             char* stop = nullptr;
             long v = std::strtol(word.c_str(), &stop, 10);
-            if (*stop || v < 0 || v > 255) return error = "bad key byte '" + word + "'", false;
-            key = {static_cast<int>(v), false};
+            if (*stop || v < 0 || v > 255) {
+                error = "bad key byte '" + word + "'";
+                return false;
+            }
+            key = pc::plainKey(static_cast<uint8_t>(v));
         } else if (!namedKey(word, key)) {
-            return error = "unknown key '" + word + "'", false;
+            error = "unknown key '" + word + "'";
+            return false;
         }
         keys.push_back(key);
     }
-    if (keys.empty()) return error = "press needs at least one key", false;
+    if (keys.empty()) {
+        error = "press needs at least one key";
+        return false;
+    }
     return true;
 }
 
@@ -133,7 +157,10 @@ std::string dumpState() {
 bool loadScript(const char* path, std::string& error) {
     scriptName = path;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error = " cannot read the script", false;
+    if (!in) {
+        error = " cannot read the script";
+        return false;
+    }
     long long time = 0;
     bool waited = false;
     std::string raw;
@@ -161,8 +188,7 @@ bool loadScript(const char* path, std::string& error) {
             std::string why;
             if (!parseKeys(arg, keys, why)) return fail(why);
             pc::headless::at(time, [keys] {
-                for (const Key& k : keys)
-                    k.extended ? pc::pushExtendedKey(k.byte) : pc::pushKey(k.byte);
+                for (const Key& k : keys) pc::pushKey(k);
             });
         } else if (command == "shot") {
             size_t len = arg.size();

@@ -1,11 +1,13 @@
 #include "headless.h"
 
-#include "../backend.h"
-
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace pc::headless {
+
+uint8_t shown[200][640];
+
 namespace {
 
 struct Scheduled {
@@ -13,6 +15,7 @@ struct Scheduled {
     std::function<void()> action;
 };
 
+// A machine on which every poll takes a millisecond and every wait ends on time.
 class HeadlessBackend final : public Backend {
   public:
     int64_t now = 0;
@@ -22,6 +25,7 @@ class HeadlessBackend final : public Backend {
     std::vector<Scheduled> pending; // in time order, equal times in the order given
     std::vector<SoundChange> log;
     int loggedHz = 0;
+    int presentCount = 0;
     std::function<void(const SoundChange&)> hook;
 
     void advanceTo(int64_t target) {
@@ -37,28 +41,34 @@ class HeadlessBackend final : public Backend {
 
     void open() override {}
     void close() override {}
-    void poll() override { advanceTo(now + 1); }
-    void sleepMs(int ms) override { advanceTo(now + ms); }
-    void waitForKey() override {
-        while (keyBufferEmpty() && !quitRequested()) {
-            if (pending.empty()) {
-                // Nothing can ever arrive: the run is over.
-                if (hasEnd && end > now) advanceTo(end);
-                requestQuit();
-            } else {
-                advanceTo(pending.front().ms);
-            }
+    void pollInput() override { advanceTo(now + 1); }
+    void waitUntil(int64_t us) override {
+        if (us != WAIT_FOREVER) {
+            advanceTo((us + 999) / 1000);
+        } else if (!pending.empty()) {
+            advanceTo(pending.front().ms);
+        } else {
+            // Nothing can ever arrive: the run is over.
+            if (hasEnd && end > now) now = end;
+            requestQuit();
         }
+    }
+    void present(const Region& r) override {
+        for (int y = r.y1; y <= r.y2; ++y)
+            std::memcpy(&shown[y][r.x1], &framebuffer[y][r.x1],
+                        static_cast<size_t>(r.x2 - r.x1 + 1));
+        ++presentCount;
     }
     int64_t micros() override { return now * 1000; }
     int64_t calendarSeconds() override { return calendarAtZero + now / 1000; }
-    void speaker(uint32_t divisor) override {
+    void speaker(uint32_t divisor, int64_t) override {
         int hz = static_cast<int>(std::lround(audibleHz(divisor)));
         if (hz == loggedHz) return;
         loggedHz = hz;
         log.push_back({now, hz});
         if (hook) hook(log.back());
     }
+    bool sleepsWhenIdle() const override { return false; }
 };
 
 HeadlessBackend instance;
@@ -72,7 +82,9 @@ void install() {
     instance.pending.clear();
     instance.log.clear();
     instance.loggedHz = 0;
+    instance.presentCount = 0;
     instance.hook = nullptr;
+    std::memset(shown, 0, sizeof shown);
     setBackend(&instance);
     resetQuit();
     resetPlatformState();
@@ -90,6 +102,12 @@ void at(int64_t ms, std::function<void()> action) {
     while (it != instance.pending.end() && it->ms <= ms) ++it;
     instance.pending.insert(it, {ms, std::move(action)});
 }
+size_t pendingActions() {
+    return instance.pending.size();
+}
+void clearPending() {
+    instance.pending.clear();
+}
 
 void endAt(int64_t ms) {
     instance.hasEnd = true;
@@ -101,6 +119,10 @@ const std::vector<SoundChange>& soundLog() {
 }
 void onSoundChange(std::function<void(const SoundChange&)> hook) {
     instance.hook = std::move(hook);
+}
+
+int presents() {
+    return instance.presentCount;
 }
 
 } // namespace pc::headless

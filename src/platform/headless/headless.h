@@ -1,6 +1,9 @@
 // The headless backend: virtual time that moves only when the game waits or polls, a speaker
-// that keeps a log, and actions scheduled at virtual times (the sim's script, tests' keys).
+// that keeps a log, a record of what was presented, and actions scheduled at virtual times
+// (the sim's script, tests' keys and checks).
 #pragma once
+#include "platform/backend.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -15,6 +18,9 @@ void setCalendar(int64_t secondsAtZero); // default 1000000000
 
 // Runs action when virtual time reaches ms (at once on the next platform call if it has).
 void at(int64_t ms, std::function<void()> action);
+// Actions scheduled but not yet run, and forgetting them.
+size_t pendingActions();
+void clearPending();
 // Once time reaches ms with nothing left scheduled, the program is asked to quit.
 void endAt(int64_t ms);
 
@@ -25,5 +31,9 @@ struct SoundChange {
 const std::vector<SoundChange>& soundLog();
 // Called on every change, after it is logged.
 void onSoundChange(std::function<void(const SoundChange&)> hook);
+
+// The picture as presented so far, and how many presents made it.
+extern uint8_t shown[200][640];
+int presents();
 
 } // namespace pc::headless

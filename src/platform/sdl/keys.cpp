@@ -1,7 +1,5 @@
 #include "keys.h"
 
-#include "../scancodes.h"
-
 #include <cstdint>
 
 namespace pc::sdl {
@@ -27,25 +25,20 @@ struct ScanKey {
     uint8_t scan;
 };
 constexpr ScanKey NAVIGATION[] = {
-    {SDL_SCANCODE_UP, 72},     {SDL_SCANCODE_DOWN, 80},     {SDL_SCANCODE_LEFT, 75},
-    {SDL_SCANCODE_RIGHT, 77},  {SDL_SCANCODE_HOME, 71},     {SDL_SCANCODE_END, 79},
-    {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_INSERT, 82},
-    {SDL_SCANCODE_DELETE, 83},
+    {SDL_SCANCODE_UP, SCAN_UP},       {SDL_SCANCODE_DOWN, SCAN_DOWN},
+    {SDL_SCANCODE_LEFT, SCAN_LEFT},   {SDL_SCANCODE_RIGHT, SCAN_RIGHT},
+    {SDL_SCANCODE_HOME, SCAN_HOME},   {SDL_SCANCODE_END, SCAN_END},
+    {SDL_SCANCODE_PAGEUP, SCAN_PGUP}, {SDL_SCANCODE_PAGEDOWN, SCAN_PGDN},
+    {SDL_SCANCODE_INSERT, SCAN_INS},  {SDL_SCANCODE_DELETE, SCAN_DEL},
 };
 // The keypad with Num Lock off.
 constexpr ScanKey KEYPAD[] = {
-    {SDL_SCANCODE_KP_7, 71},      {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_9, 73},
-    {SDL_SCANCODE_KP_4, 75},      {SDL_SCANCODE_KP_6, 77}, {SDL_SCANCODE_KP_1, 79},
-    {SDL_SCANCODE_KP_2, 80},      {SDL_SCANCODE_KP_3, 81}, {SDL_SCANCODE_KP_0, 82},
-    {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_KP_7, SCAN_HOME},  {SDL_SCANCODE_KP_8, SCAN_UP},
+    {SDL_SCANCODE_KP_9, SCAN_PGUP},  {SDL_SCANCODE_KP_4, SCAN_LEFT},
+    {SDL_SCANCODE_KP_6, SCAN_RIGHT}, {SDL_SCANCODE_KP_1, SCAN_END},
+    {SDL_SCANCODE_KP_2, SCAN_DOWN},  {SDL_SCANCODE_KP_3, SCAN_PGDN},
+    {SDL_SCANCODE_KP_0, SCAN_INS},   {SDL_SCANCODE_KP_PERIOD, SCAN_DEL},
 };
-
-KeyBytes plain(int byte) {
-    return {1, false, byte};
-}
-KeyBytes extended(int scan) {
-    return {1, true, scan};
-}
 
 } // namespace
 
@@ -55,26 +48,31 @@ bool isFullscreenKey(const SDL_Keysym& k) {
             (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER));
 }
 
-KeyBytes translateKey(const SDL_Keysym& k) {
+std::optional<Key> translateKey(const SDL_Keysym& k) {
     const SDL_Scancode sc = k.scancode;
     const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10)
-        return extended((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + (sc - SDL_SCANCODE_F1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
+        const uint8_t first = alt     ? SCAN_ALT_F1
+                              : ctrl  ? SCAN_CTRL_F1
+                              : shift ? SCAN_SHIFT_F1
+                                      : SCAN_F1;
+        return extendedKey(static_cast<uint8_t>(first + (sc - SDL_SCANCODE_F1)));
+    }
     for (const ScanKey& n : NAVIGATION)
-        if (n.key == sc) return extended(n.scan);
+        if (n.key == sc) return extendedKey(n.scan);
     if (!(k.mod & KMOD_NUM))
         for (const ScanKey& n : KEYPAD)
-            if (n.key == sc) return extended(n.scan);
+            if (n.key == sc) return extendedKey(n.scan);
     switch (sc) {
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
-        return plain(13);
+        return plainKey(KEY_ENTER);
     case SDL_SCANCODE_ESCAPE:
-        return plain(27);
+        return plainKey(KEY_ESC);
     case SDL_SCANCODE_BACKSPACE:
-        return plain(8);
+        return plainKey(KEY_BACKSPACE);
     case SDL_SCANCODE_TAB:
-        return shift ? extended(15) : plain(9);
+        return shift ? extendedKey(SCAN_SHIFT_TAB) : plainKey(KEY_TAB);
     default:
         break;
     }
@@ -82,10 +80,10 @@ KeyBytes translateKey(const SDL_Keysym& k) {
     // the left Alt: the right one is AltGr on many layouts and types characters.
     if (k.sym >= SDLK_a && k.sym <= SDLK_z) {
         int letter = k.sym - SDLK_a;
-        if (k.mod & KMOD_LALT) return extended(LETTER_SCAN[letter]);
-        if (ctrl && !(k.mod & KMOD_RALT)) return plain(letter + 1);
+        if (k.mod & KMOD_LALT) return extendedKey(LETTER_SCAN[letter]);
+        if (ctrl && !(k.mod & KMOD_RALT)) return plainKey(static_cast<uint8_t>(letter + 1));
     }
-    return {};
+    return std::nullopt;
 }
 
 int textToBytes(const char* utf8, unsigned char* out, int size) {

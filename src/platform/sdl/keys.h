@@ -1,16 +1,15 @@
 // The PC keyboard as SDL reports it: key events and typed text into the bytes getch returns.
 #pragma once
+#include "platform/scancodes.h"
+
 #include <SDL.h>
+
+#include <optional>
 
 namespace pc::sdl {
 
-struct KeyBytes {
-    int count = 0; // 0: nothing (the key's text, if any, brings the byte)
-    bool extended = false;
-    int byte = 0; // the character, or the scan code after the 0 of an extended key
-};
-
-KeyBytes translateKey(const SDL_Keysym& key);
+// The key a key event gives, or nothing when its text, if any, brings the byte.
+std::optional<Key> translateKey(const SDL_Keysym& key);
 
 // Alt+Enter and F11 switch full screen; they never reach the game.
 bool isFullscreenKey(const SDL_Keysym& key);

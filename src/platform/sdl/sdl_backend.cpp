@@ -2,11 +2,12 @@
 
 #include "../backend.h"
 #include "keys.h"
+#include "platform/squarewave.h"
 #include "scaler.h"
-#include "speaker.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -14,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <thread>
+#include <optional>
 
 namespace pc::sdl {
 namespace {
@@ -25,30 +26,28 @@ extern "C" void onSignal(int) {
 }
 
 constexpr int AUDIO_SAMPLES = 512;
-constexpr int64_t PRESENT_INTERVAL_US = 16667;
+// The longest single wait, so that a signal is noticed soon even when nothing else happens.
+constexpr int MAX_WAIT_MS = 100;
 
 class SdlBackend final : public Backend {
   public:
     void open() override;
     void close() override;
-    void poll() override;
-    void sleepMs(int ms) override;
-    void waitForKey() override;
+    void pollInput() override;
+    void waitUntil(int64_t us) override;
+    void present(const Region& r) override;
     int64_t micros() override;
     int64_t calendarSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
-    void speaker(uint32_t divisor) override;
+    void speaker(uint32_t divisor, int64_t us) override;
 
     void mixAudio(int16_t* out, int samples);
 
   private:
     void handle(const SDL_Event& e);
-    void drainEvents();
-    void waitEvents(int64_t untilUs);
-    void present();
-    void presentIfDue(bool now);
     void keyDown(const SDL_Keysym& k);
     void textInput(const char* utf8);
     void toggleFullscreen();
+    void windowLost();
 
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     SDL_Window* window = nullptr;
@@ -56,10 +55,6 @@ class SdlBackend final : public Backend {
     Scaler scaler;
     uint32_t palette[257] = {};
     bool windowChanged = true;
-    int64_t lastPresentUs = -PRESENT_INTERVAL_US;
-    int64_t lastPollUs = 0;
-    bool justWoke = false;
-    int64_t lastDelayEndUs = 0;
     bool dropText = false;
 
     SDL_AudioDeviceID audio = 0;
@@ -127,8 +122,7 @@ void SdlBackend::open() {
         audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audio) SDL_PauseAudioDevice(audio, 0);
     }
-    windowChanged = true;
-    present();
+    windowLost();
 }
 
 void SdlBackend::close() {
@@ -147,7 +141,7 @@ int64_t SdlBackend::micros() {
         .count();
 }
 
-void SdlBackend::present() {
+void SdlBackend::present(const Region& dirty) {
     if (!window) return;
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     if (!screen) return;
@@ -169,7 +163,7 @@ void SdlBackend::present() {
         }
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     }
-    Region r = whole ? Region{0, 0, 639, 199} : dirtyRegion;
+    Region r = whole ? Region{0, 0, 639, 199} : dirty;
     SDL_LockSurface(picture);
     Scaler::Rect done = scaler.scale(framebuffer, static_cast<uint32_t*>(picture->pixels),
                                      picture->pitch / 4, palette, r.x1, r.y1, r.x2, r.y2);
@@ -182,21 +176,19 @@ void SdlBackend::present() {
         SDL_UpdateWindowSurface(window);
     else
         SDL_UpdateWindowSurfaceRects(window, &to, 1);
-    markClean();
-    lastPresentUs = micros();
 }
 
-void SdlBackend::presentIfDue(bool now) {
-    if ((framebufferDirty || windowChanged) &&
-        (now || micros() - lastPresentUs >= PRESENT_INTERVAL_US))
-        present();
+// The whole picture is scaled again at the next present.
+void SdlBackend::windowLost() {
+    windowChanged = true;
+    invalidateScreen();
 }
 
 void SdlBackend::toggleFullscreen() {
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE); // no pointer over a full-screen game
-    windowChanged = true;
+    windowLost();
 }
 
 void SdlBackend::keyDown(const SDL_Keysym& k) {
@@ -205,12 +197,9 @@ void SdlBackend::keyDown(const SDL_Keysym& k) {
         toggleFullscreen();
         return;
     }
-    KeyBytes b = translateKey(k);
-    if (!b.count) return;
-    if (b.extended)
-        pushExtendedKey(b.byte);
-    else
-        pushKey(b.byte);
+    std::optional<Key> key = translateKey(k);
+    if (!key) return;
+    pushKey(*key);
     dropText = true; // the text this key may also produce is already in the buffer
 }
 
@@ -221,7 +210,7 @@ void SdlBackend::textInput(const char* utf8) {
     }
     unsigned char bytes[32];
     int n = textToBytes(utf8, bytes, static_cast<int>(sizeof bytes));
-    for (int i = 0; i < n; ++i) pushKey(bytes[i]);
+    for (int i = 0; i < n; ++i) pushKey(plainKey(bytes[i]));
 }
 
 void SdlBackend::handle(const SDL_Event& e) {
@@ -238,79 +227,35 @@ void SdlBackend::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-            windowChanged = true;
+            windowLost();
         break;
     default:
         break;
     }
 }
 
-void SdlBackend::drainEvents() {
+void SdlBackend::pollInput() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     dropText = false;
     if (signalled) requestQuit();
 }
 
-// Sleeps until untilUs or the next input event, whichever comes first.
-void SdlBackend::waitEvents(int64_t untilUs) {
-    int64_t left = untilUs - micros();
-    if (left <= 0) return;
-    SDL_Event e;
-    if (left >= 1000) {
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(left / 1000))) handle(e);
-    } else {
-        std::this_thread::sleep_for(std::chrono::microseconds(left));
+// Waits for the first event or the moment, whichever comes first, never rounding the moment
+// down: a wait that ends early would show the game the time before it.
+void SdlBackend::waitUntil(int64_t us) {
+    int64_t left = us == WAIT_FOREVER ? MAX_WAIT_MS * 1000LL : us - micros();
+    if (left > 0) {
+        int ms = static_cast<int>(std::min<int64_t>((left + 999) / 1000, MAX_WAIT_MS));
+        SDL_WaitEventTimeout(nullptr, ms);
     }
-    drainEvents();
+    pollInput();
 }
 
-// A poll that comes right after another with nothing new waits for input or the next clock
-// tick, which is all a polling loop can be waiting for, so such loops cost next to nothing.
-// The poll after such a wait returns at once: the caller has yet to look at what is new.
-void SdlBackend::poll() {
-    drainEvents();
-    presentIfDue(false);
-    int64_t now = micros();
-    if (justWoke) {
-        justWoke = false;
-    } else if (keyBufferEmpty() && !quitRequested() && now - lastPollUs < 1000) {
-        // The next tick boundary: ticks are floor(us * 1193182 / 65536e6).
-        int64_t tick = static_cast<int64_t>(static_cast<double>(now) * 1193182.0 / 65536e6);
-        int64_t next = static_cast<int64_t>(std::ceil((tick + 1) * 65536e6 / 1193182.0));
-        if (framebufferDirty && lastPresentUs + PRESENT_INTERVAL_US < next)
-            next = lastPresentUs + PRESENT_INTERVAL_US;
-        waitEvents(next);
-        presentIfDue(false);
-        justWoke = true;
-    }
-    lastPollUs = micros();
-}
-
-// A delay that starts right where the previous one ended counts from that ideal end, so a run
-// of short delays keeps its total however late the system wakes us.
-void SdlBackend::sleepMs(int ms) {
-    int64_t now = micros();
-    int64_t base = now - lastDelayEndUs < 500 ? lastDelayEndUs : now;
-    int64_t deadline = base + static_cast<int64_t>(ms) * 1000;
-    presentIfDue(true);
-    drainEvents();
-    while (!quitRequested() && micros() < deadline) waitEvents(deadline);
-    lastDelayEndUs = deadline;
-}
-
-void SdlBackend::waitForKey() {
-    presentIfDue(true);
-    while (keyBufferEmpty() && !quitRequested()) {
-        waitEvents(micros() + 100000);
-        presentIfDue(true);
-    }
-}
-
-void SdlBackend::speaker(uint32_t divisor) {
+void SdlBackend::speaker(uint32_t divisor, int64_t us) {
     if (!audio) return;
     SDL_LockAudioDevice(audio);
-    wave.change(micros(), divisor);
+    wave.change(us, divisor);
     SDL_UnlockAudioDevice(audio);
 }
 

@@ -1,10 +1,10 @@
-#include "speaker.h"
+#include "platform/squarewave.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using pc::sdl::SquareWave;
+using pc::SquareWave;
 
 namespace {
 
@@ -44,7 +44,7 @@ std::vector<Segment> segments(const std::vector<int16_t>& s) {
 
 } // namespace
 
-TEST(SdlSpeaker, ChirpsKeepTheirLengthAndPitchWhateverTheCallbacksDo) {
+TEST(SquareWave, ChirpsKeepTheirLengthAndPitchWhateverTheCallbacksDo) {
     for (int burst : {1, 4}) {
         SquareWave wave;
         std::vector<int16_t> warm(512);
@@ -62,7 +62,7 @@ TEST(SdlSpeaker, ChirpsKeepTheirLengthAndPitchWhateverTheCallbacksDo) {
     }
 }
 
-TEST(SdlSpeaker, InaudibleTonesAreSilentAndSilenceIsZero) {
+TEST(SquareWave, InaudibleTonesAreSilentAndSilenceIsZero) {
     SquareWave wave;
     std::vector<int16_t> warm(512);
     wave.mix(warm.data(), 512, 0);

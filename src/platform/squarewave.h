@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-namespace pc::sdl {
+namespace pc {
 
 class SquareWave {
   public:
@@ -30,4 +30,4 @@ class SquareWave {
     double peakLead = 0;   // how far generation runs ahead of the wall clock, in samples
 };
 
-} // namespace pc::sdl
+} // namespace pc

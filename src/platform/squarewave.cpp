@@ -1,10 +1,10 @@
-#include "speaker.h"
+#include "squarewave.h"
 
-#include "../backend.h"
+#include "backend.h"
 
 #include <cstring>
 
-namespace pc::sdl {
+namespace pc {
 
 bool SquareWave::change(int64_t us, uint32_t divisor) {
     if (count == QUEUE) return false;
@@ -40,7 +40,7 @@ void SquareWave::mix(int16_t* out, int samples, int64_t nowUs) {
             out[i] = 0;
             continue;
         }
-        phase += PIT_HZ;
+        phase += SPEAKER_HZ;
         for (;;) {
             int64_t half =
                 static_cast<int64_t>(high ? (playing + 1) / 2 : playing / 2) * SAMPLE_RATE;
@@ -52,4 +52,4 @@ void SquareWave::mix(int16_t* out, int samples, int64_t nowUs) {
     }
 }
 
-} // namespace pc::sdl
+} // namespace pc

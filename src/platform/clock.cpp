@@ -1,0 +1,138 @@
+#include "clock.h"
+
+#include "backend.h"
+#include "console.h"
+
+#include <algorithm>
+
+namespace pc {
+namespace {
+
+constexpr int64_t US_PER_TICK_NUM = 65536LL * 1000000; // a tick is this / PIT_HZ microseconds
+constexpr int64_t PRESENT_INTERVAL_US = 16667;         // about one display refresh
+// Polls in a row in which nothing happened before the loop counts as settled: every loop of
+// the game repeats within two polls, and the first polls after a change still act on it.
+constexpr int SETTLED_POLLS = 4;
+// A wake-up later than this was a stall (a stopped process, a suspended machine): the game
+// sees the jump, as a PC held up that long would.
+constexpr int64_t MAX_LAG_US = 100000;
+
+int64_t lagUs = 0;
+int quietPolls = 0;
+int64_t lastTicks = 0;
+bool keyReadSincePresent = false;
+int64_t lastPresentUs = -PRESENT_INTERVAL_US;
+
+// Sleeps until the game's clock reaches target. After a late wake-up the game still stands at
+// target and its clock trails the device's by the lateness. A new key ends the sleep early
+// unless the caller waits it out (delay).
+void sleepUntil(int64_t target, bool wakeForKey) {
+    if (target <= gameMicros()) return;
+    Backend& b = backend();
+    const uint32_t keys = keysPushed();
+    for (;;) {
+        int64_t now = b.micros();
+        if (now >= target) {
+            lagUs = now - target > MAX_LAG_US ? 0 : now - target;
+            return;
+        }
+        b.waitUntil(target);
+        checkQuit();
+        presentIfDue(false);
+        if (wakeForKey && keysPushed() != keys) {
+            lagUs = 0; // the key came at this moment, and the game sees it now
+            return;
+        }
+    }
+}
+
+} // namespace
+
+// floor(us * PIT_HZ / 65536e6) and its inverse, split so that the products never overflow.
+int64_t ticksAt(int64_t us) {
+    return us / US_PER_TICK_NUM * PIT_HZ + us % US_PER_TICK_NUM * PIT_HZ / US_PER_TICK_NUM;
+}
+int64_t tickStartUs(int64_t ticks) {
+    int64_t q = ticks / PIT_HZ, r = ticks % PIT_HZ;
+    return q * US_PER_TICK_NUM + (r * US_PER_TICK_NUM + PIT_HZ - 1) / PIT_HZ;
+}
+
+int64_t gameMicros() {
+    return backend().micros() - lagUs;
+}
+
+void noteActivity() {
+    quietPolls = 0;
+}
+void noteKeyRead() {
+    keyReadSincePresent = true;
+    quietPolls = 0;
+}
+
+void resetClock() {
+    lagUs = 0;
+    quietPolls = 0;
+    lastTicks = 0;
+    keyReadSincePresent = false;
+    lastPresentUs = -PRESENT_INTERVAL_US;
+}
+
+// At most once a refresh, but at once when the change answers a key.
+void presentIfDue(bool force) {
+    if (!framebufferDirty) return;
+    Backend& b = backend();
+    int64_t now = b.micros();
+    if (!force && !keyReadSincePresent && now - lastPresentUs < PRESENT_INTERVAL_US) return;
+    Region r = dirtyRegion;
+    framebufferDirty = false;
+    keyReadSincePresent = false;
+    lastPresentUs = now;
+    b.present(r);
+}
+
+// A loop that polls with nothing happening sees the same values again and again; sleeping in
+// it until the next tick (or input, or a due present) skips only those repeats.
+void poll() {
+    checkQuit();
+    Backend& b = backend();
+    b.pollInput();
+    checkQuit();
+    presentIfDue(false);
+    if (!b.sleepsWhenIdle() || ++quietPolls <= SETTLED_POLLS) return;
+    int64_t until = tickStartUs(ticksAt(gameMicros()) + 1);
+    if (framebufferDirty) until = std::min(until, lastPresentUs + PRESENT_INTERVAL_US - lagUs);
+    sleepUntil(until, true);
+    presentIfDue(false);
+}
+
+void waitForKey() {
+    presentIfDue(true);
+    while (keyBufferEmpty()) {
+        checkQuit();
+        backend().waitUntil(WAIT_FOREVER);
+        checkQuit();
+        presentIfDue(true);
+    }
+    lagUs = 0;
+}
+
+// Counted on the game's clock, which after a late wake-up still stands where the previous
+// delay ended, so a run of short delays keeps its total however late each wake-up is.
+void delay(int ms) {
+    checkQuit();
+    presentIfDue(true);
+    noteActivity();
+    sleepUntil(gameMicros() + static_cast<int64_t>(ms < 0 ? 0 : ms) * 1000, false);
+}
+
+int32_t biosTicks() {
+    poll();
+    int64_t t = ticksAt(gameMicros());
+    if (t != lastTicks) {
+        lastTicks = t;
+        noteActivity();
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(t));
+}
+
+} // namespace pc
