@@ -35,16 +35,19 @@ inline void freshRun() {
     board = Board{};
 }
 
-// A fresh run on a game's first board: level 1, an empty 7 x 10 grid at (120, 37) with its
-// exit in the corner.
-inline void freshLevel() {
-    freshRun();
+// A game's first board: level 1, an empty 7 x 10 grid at (120, 37) with its exit in the
+// corner; freshLevel puts it on a fresh run.
+inline void firstBoard() {
     gs.level = 1;
     gs.gridLeft = 120;
     gs.gridTop = 37;
     for (auto& row : board.contents)
         for (auto& cell : row) cell = CELL_EMPTY;
     board.contents[7][10] = CELL_EXIT;
+}
+inline void freshLevel() {
+    freshRun();
+    firstBoard();
 }
 
 // The keys tests press by name; a character stands for itself.

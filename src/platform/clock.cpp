@@ -102,6 +102,7 @@ void poll() {
     int64_t until = tickStartUs(ticksAt(gameMicros()) + 1);
     if (framebufferDirty) until = std::min(until, lastPresentUs + PRESENT_INTERVAL_US - lagUs);
     sleepUntil(until, true);
+    quietPolls = 0; // the loop has yet to see what the wait brought
     presentIfDue(false);
 }
 

@@ -1,0 +1,192 @@
+// The shared rules of time on a device whose clock runs by itself, as a real machine's does:
+// every call costs a little, every sleep wakes up late by a random amount, and the sound card
+// asks for its samples in bursts. What the game does must not depend on any of that.
+#include "board/playloop.h"
+#include "helpers.h"
+#include "platform/clock.h"
+#include "platform/squarewave.h"
+#include "ui/effects.h"
+#include "ui/frame.h"
+
+#include <random>
+
+using namespace pc;
+
+namespace {
+
+constexpr double TICK_MS = 65536.0 * 1000 / 1193182;
+
+class FakeDevice final : public Backend {
+  public:
+    explicit FakeDevice(int64_t maxLateUs, int burst = 4, int64_t startUs = 0)
+        : maxLate(maxLateUs), burst(burst), t(startUs), nextCallback(startUs) {}
+
+    struct Change {
+        int64_t us;
+        uint32_t divisor;
+    };
+    std::vector<Change> changes; // as stamped by the game's clock
+    std::vector<int16_t> samples;
+    int inputPolls = 0;
+    std::vector<std::pair<int64_t, Key>> keys; // at device times, in order
+
+    void open() override {}
+    void close() override {}
+    void pollInput() override {
+        ++inputPolls;
+        advance(t + 20);
+        deliverKeys();
+    }
+    void waitUntil(int64_t us) override {
+        int64_t wake = us == WAIT_FOREVER ? t + 100000 : us + lateness();
+        if (!keys.empty() && keys.front().first < wake) wake = std::max(t, keys.front().first);
+        advance(wake);
+        deliverKeys();
+    }
+    void present(const Region&) override { advance(t + 300); }
+    int64_t micros() override { return t += 1; }
+    int64_t calendarSeconds() override { return 1000000000 + t / 1000000; }
+    void speaker(uint32_t divisor, int64_t us) override {
+        changes.push_back({us, divisor});
+        wave.change(us, divisor);
+    }
+
+  private:
+    int64_t lateness() { return std::uniform_int_distribution<int64_t>(0, maxLate)(random); }
+    // The sound card's thread runs while the clock moves: `burst` buffers at a time.
+    void advance(int64_t to) {
+        const int64_t spacing = burst * 512 * 1000000LL / SquareWave::SAMPLE_RATE;
+        while (nextCallback <= to) {
+            for (int i = 0; i < burst; ++i) {
+                size_t at = samples.size();
+                samples.resize(at + 512);
+                wave.mix(samples.data() + at, 512, nextCallback);
+            }
+            nextCallback += spacing;
+        }
+        t = std::max(t, to);
+    }
+    void deliverKeys() {
+        while (!keys.empty() && keys.front().first <= t) {
+            pushKey(keys.front().second);
+            keys.erase(keys.begin());
+        }
+    }
+
+    int64_t maxLate;
+    int burst;
+    int64_t t;
+    int64_t nextCallback;
+    std::mt19937 random{12345};
+    SquareWave wave;
+};
+
+// The sound that came out of the card: where each stretch of tone started and how long it
+// lasted, in milliseconds.
+struct Stretch {
+    double startMs, lengthMs;
+};
+std::vector<Stretch> stretches(const std::vector<int16_t>& s) {
+    std::vector<Stretch> found;
+    const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
+    for (size_t i = 0; i < s.size();) {
+        if (!s[i]) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < s.size() && s[i]) ++i;
+        found.push_back(
+            {static_cast<double>(start) / perMs, static_cast<double>(i - start) / perMs});
+    }
+    return found;
+}
+
+class RealClock : public ::testing::Test {
+  protected:
+    std::unique_ptr<FakeDevice> device;
+
+    void install(int64_t maxLateUs, int64_t startUs = 0) {
+        device = std::make_unique<FakeDevice>(maxLateUs, 4, startUs);
+        setBackend(device.get());
+        resetQuit();
+        int driver = 0, mode = 0;
+        initgraph(&driver, &mode, "");
+        gs = GameState{};
+        board = Board{};
+    }
+    void TearDown() override { headless::install(); }
+
+    // The tones the game asked for: start and length of each, on the game's clock.
+    std::vector<Stretch> asked() const {
+        std::vector<Stretch> tones;
+        const auto& c = device->changes;
+        for (size_t i = 0; i + 1 < c.size(); ++i)
+            if (audibleHz(c[i].divisor) > 0)
+                tones.push_back({c[i].us / 1000.0, (c[i + 1].us - c[i].us) / 1000.0});
+        return tones;
+    }
+};
+
+} // namespace
+
+// Left alone on an empty board, a level beeps once a unit for 3 ticks and runs out after 150
+// units of 9 ticks, however late the device wakes.
+TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
+    for (int64_t maxLate : {2000, 5000}) {
+        // The level's first pass falls just after a tick begins, so it lasts 150 whole units.
+        install(maxLate, static_cast<int64_t>(1000 * (9 * TICK_MS - 19.5)));
+        firstBoard();
+        drawMenuBar();
+        drawTimerFrame();
+        const int64_t start = device->micros();
+        const int16_t result = playLevel(1, 7, 10);
+        EXPECT_EQ(result, LEVEL_LOST);
+
+        std::vector<Stretch> tones = asked();
+        ASSERT_EQ(tones.size(), 150u + 72u) << "a beep a unit, then the explosion";
+        for (size_t i = 0; i < 150; ++i) {
+            EXPECT_NEAR(tones[i].lengthMs, 3 * TICK_MS, 1) << "beep " << i << ", late " << maxLate;
+            if (i > 0) {
+                EXPECT_NEAR(tones[i].startMs - tones[i - 1].startMs, 9 * TICK_MS, 1)
+                    << "unit " << i << ", late " << maxLate;
+            }
+        }
+        const double levelMs = tones[150].startMs - start / 1000.0; // the explosion's first step
+        EXPECT_NEAR(levelMs, 150 * 9 * TICK_MS, 150 * 9 * TICK_MS * 0.0005) << "late " << maxLate;
+        // The explosion's steps last their delays, 20 ms down to 1 ms.
+        for (int step = 0; step + 1 < 72; ++step) {
+            int xr = 10 + 5 * step;
+            EXPECT_NEAR(tones[150 + static_cast<size_t>(step)].lengthMs, 20 - xr / 19, 0.5)
+                << "step " << step;
+        }
+        // What the sound card played: the same beeps, each 3 ticks long.
+        std::vector<Stretch> heard = stretches(device->samples);
+        ASSERT_GE(heard.size(), 150u);
+        for (size_t i = 0; i < 150; ++i)
+            EXPECT_NEAR(heard[i].lengthMs, 3 * TICK_MS, 1) << "heard beep " << i;
+        // The loop slept: about five polls a tick, not thousands.
+        EXPECT_LT(device->inputPolls / (levelMs / 1000), 150) << "polls a second";
+    }
+}
+
+TEST_F(RealClock, BackToBackDelaysKeepTheirTotal) {
+    install(2000);
+    const int64_t start = device->micros();
+    int askedMs = 0;
+    for (int round = 0; round < 10; ++round)
+        for (int xr = 10; xr < 370; xr += 5) {
+            delay(20 - xr / 19);
+            askedMs += 20 - xr / 19;
+        }
+    EXPECT_NEAR((device->micros() - start) / 1000.0, askedMs, 3);
+}
+
+// A key that arrives while the loop sleeps wakes it at once.
+TEST_F(RealClock, AKeyEndsASleepAtOnce) {
+    install(2000);
+    device->keys.push_back({300000, plainKey('k')});
+    while (!keyPressed()) {
+    }
+    EXPECT_LT(device->micros() - 300000, 1000);
+}
