@@ -72,6 +72,7 @@ TEST_F(PlayLoop, SteppingOnABombLosesTheLevel) {
     EXPECT_GT(litIn(142, 41, 152, 51), 60);
     EXPECT_LT(litIn(145, 43, 152, 50), 64);
     EXPECT_GT(litIn(0, 190, 88, 199), 0) << "the function-key bar is back";
+    EXPECT_GT(litIn(541, 21, 629, 59), 0) << "and the timer's value";
 }
 
 TEST_F(PlayLoop, AKeyCutsTheEndWaitShortAndIsDiscarded) {
@@ -164,16 +165,32 @@ TEST_F(PlayLoop, SilentWithSoundOffUntilItIsSwitchedOn) {
 }
 
 TEST_F(PlayLoop, RedefinedKeysAndArrowsBothMove) {
-    gs.keyRight = 'd';
+    gs.keyUp = 'w';
     gs.keyDown = 's';
+    gs.keyLeft = 'a';
+    gs.keyRight = 'd';
     pressAt(30, {'d', RIGHT, 's', DOWN});
     headless::at(200, [] {
         EXPECT_EQ(board.explored[1][3], 1);
         EXPECT_EQ(board.explored[3][3], 1);
         EXPECT_EQ(gs.score, 5);
     });
-    pressAt(300, {ESC, ESC});
+    pressAt(250, {'a', 'w', LEFT, UP});
+    headless::at(400, [] {
+        EXPECT_EQ(board.explored[3][2] & board.explored[2][2] & board.explored[2][1], 1);
+        EXPECT_EQ(board.explored[1][1], 1);
+        EXPECT_EQ(gs.score, 8) << "(1, 1) was explored already";
+        EXPECT_EQ(px(129, 46), 1) << "the marker back on (1, 1)";
+    });
+    pressAt(500, {ESC, ESC});
     ASSERT_TRUE(play());
+}
+
+TEST_F(PlayLoop, KeysWaitingAtTheStartAreDiscarded) {
+    press({RIGHT, DOWN});
+    pressAt(100, {ESC, ESC});
+    ASSERT_TRUE(play());
+    EXPECT_EQ(gs.score, 1) << "only the start square";
 }
 
 TEST_F(PlayLoop, ExitWithoutTheKeyDoesNothing) {
@@ -192,7 +209,13 @@ TEST_F(PlayLoop, ArrowThatDismissesTheKeyNoticeMovesThePlayer) {
     board.contents[1][2] = CELL_KEY;
     pressAt(30, {RIGHT});
     pressAt(1000, {DOWN}); // its 0 closes the notice, its 80 moves down
-    headless::at(1100, [] { EXPECT_EQ(board.explored[2][2], 1); });
+    headless::at(1100, [] {
+        EXPECT_EQ(gs.keyFound, 1);
+        EXPECT_EQ(board.explored[2][2], 1);
+        EXPECT_EQ(board.explored[3][2], 0) << "the level goes on, nothing revealed";
+        EXPECT_EQ(px(147, 64), 1) << "the marker at the centre of (2, 2)";
+        EXPECT_EQ(px(129, 46), 0) << "and no longer on (1, 1)";
+    });
     pressAt(1200, {ESC, ESC});
     ASSERT_TRUE(play());
 }
@@ -245,6 +268,19 @@ TEST_F(PlayLoop, TimerBoosterAndLifeBoosterShowAtOnce) {
     pressAt(30, {RIGHT});
     pressAt(1000, {'k'});
     headless::at(1100, [] { EXPECT_EQ(gs.lives, 4); });
+    pressAt(1200, {ESC, ESC});
+    ASSERT_TRUE(play());
+
+    // An arrow that dismisses the item notice is discarded whole: the player stays.
+    SetUp();
+    headless::setCalendar(secondGivingItem(4, 1));
+    board.contents[1][2] = CELL_ITEM;
+    pressAt(30, {RIGHT});
+    pressAt(1000, {DOWN});
+    headless::at(1100, [] {
+        EXPECT_EQ(board.explored[2][2], 0);
+        EXPECT_EQ(gs.smartBombs, 4);
+    });
     pressAt(1200, {ESC, ESC});
     ASSERT_TRUE(play());
 }
