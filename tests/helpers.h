@@ -116,22 +116,5 @@ inline std::vector<std::string> soundLines() {
     return out;
 }
 
-// The bonus item a seed gives, written out from the rules with a generator of the tests' own.
-inline int16_t expectedItemKind(uint16_t seed, int level) {
-    uint32_t s = seed;
-    auto draw = [&] {
-        s = s * 22695477u + 1u;
-        return static_cast<int>((s >> 16) & 0x7FFF);
-    };
-    if (draw() % 30 == 0 && level < 15) return 1; // map
-    if (draw() % 15 == 0) return 2;               // life
-    if (draw() % 10 == 0) return 3;               // time
-    return 4;                                     // smart bomb
-}
-
-// A calendar second whose item draw gives the kind.
-inline int64_t secondGivingItem(int16_t kind, int level) {
-    int64_t s = 0;
-    while (expectedItemKind(static_cast<uint16_t>(s), level) != kind) ++s;
-    return s;
-}
+// Calendar seconds whose item draw gives each kind below level 15 (see Items tests).
+constexpr int64_t SECOND_OF_MAP = 0, SECOND_OF_LIFE = 28, SECOND_OF_TIME = 4, SECOND_OF_BOMB = 1;

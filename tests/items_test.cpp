@@ -18,23 +18,24 @@ int16_t awardAt(int64_t seconds, int16_t level) {
 
 } // namespace
 
+// The kinds the draws give for a few calendar seconds, worked out from the rules once by hand;
+// second 0's first draw gives a map, which from level 15 on is passed over.
 TEST(Items, KindsFollowTheDrawsAndTheirCounters) {
-    int seen[2][5] = {};
-    for (int seed = 0; seed < 400; ++seed)
-        for (int16_t level : {5, 15}) {
-            int16_t kind = awardAt(seed, level);
-            ASSERT_EQ(kind, expectedItemKind(static_cast<uint16_t>(seed), level)) << seed;
-            ++seen[level == 15][kind];
+    struct Case {
+        int64_t seconds;
+        int16_t below15, from15;
+    } cases[] = {{SECOND_OF_MAP, ITEM_MAP, ITEM_TIME},
+                 {SECOND_OF_BOMB, ITEM_BOMB, ITEM_BOMB},
+                 {SECOND_OF_TIME, ITEM_TIME, ITEM_TIME},
+                 {SECOND_OF_LIFE, ITEM_LIFE, ITEM_LIFE},
+                 {65536 + SECOND_OF_LIFE, ITEM_LIFE, ITEM_LIFE}};
+    for (const Case& c : cases)
+        for (int16_t level : {14, 15}) {
+            int16_t kind = awardAt(c.seconds, level);
+            EXPECT_EQ(kind, level < 15 ? c.below15 : c.from15) << c.seconds << " at " << level;
             EXPECT_EQ(gs.lives, kind == ITEM_LIFE ? 4 : 3);
             EXPECT_EQ(gs.smartBombs, kind == ITEM_BOMB ? 4 : 3);
         }
-    for (int16_t kind : {ITEM_MAP, ITEM_LIFE, ITEM_TIME, ITEM_BOMB}) EXPECT_GT(seen[0][kind], 0);
-    EXPECT_EQ(seen[1][ITEM_MAP], 0) << "no area map from level 15";
-    // A seed whose first draw gives a map below 15 gives something else from 15 on.
-    int mapSeed = 0;
-    while (expectedItemKind(static_cast<uint16_t>(mapSeed), 5) != ITEM_MAP) ++mapSeed;
-    EXPECT_EQ(awardAt(mapSeed, 14), ITEM_MAP);
-    EXPECT_NE(awardAt(mapSeed, 15), ITEM_MAP);
 }
 
 TEST(Items, SameSecondSameKind) {

@@ -228,7 +228,7 @@ TEST_F(PlayLoop, HelpKeyRedrawsTheScreen) {
 }
 
 TEST_F(PlayLoop, AreaMapRevealsTheBoardAndLaterStepsScoreNothing) {
-    headless::setCalendar(secondGivingItem(1, 1));
+    headless::setCalendar(SECOND_OF_MAP);
     board.contents[1][2] = CELL_ITEM;
     pressAt(30, {RIGHT});
     pressAt(1000, {'k'});
@@ -245,7 +245,7 @@ TEST_F(PlayLoop, AreaMapRevealsTheBoardAndLaterStepsScoreNothing) {
 }
 
 TEST_F(PlayLoop, TimerBoosterAndLifeBoosterShowAtOnce) {
-    headless::setCalendar(secondGivingItem(3, 1));
+    headless::setCalendar(SECOND_OF_TIME);
     board.contents[1][2] = CELL_ITEM;
     pressAt(30, {RIGHT});
     pressAt(1000, {'k'});
@@ -263,7 +263,7 @@ TEST_F(PlayLoop, TimerBoosterAndLifeBoosterShowAtOnce) {
     EXPECT_EQ(timerBox, expected);
 
     SetUp();
-    headless::setCalendar(secondGivingItem(2, 1));
+    headless::setCalendar(SECOND_OF_LIFE);
     board.contents[1][2] = CELL_ITEM;
     pressAt(30, {RIGHT});
     pressAt(1000, {'k'});
@@ -273,7 +273,7 @@ TEST_F(PlayLoop, TimerBoosterAndLifeBoosterShowAtOnce) {
 
     // An arrow that dismisses the item notice is discarded whole: the player stays.
     SetUp();
-    headless::setCalendar(secondGivingItem(4, 1));
+    headless::setCalendar(SECOND_OF_BOMB);
     board.contents[1][2] = CELL_ITEM;
     pressAt(30, {RIGHT});
     pressAt(1000, {DOWN});

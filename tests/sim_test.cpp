@@ -1,6 +1,7 @@
 // fusewalk-sim as a player of scripts: its commands, its errors and its exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,7 +149,9 @@ class SimGame : public Sim {
         std::ifstream in(std::string(FUSEWALK_TEST_DIR) + "/sim/" + name);
         std::ostringstream s;
         s << in.rdbuf();
-        return run(s.str());
+        SimRun r = run(s.str());
+        std::ofstream(dir / "stdout.txt", std::ios::binary) << r.out;
+        return r;
     }
     std::string value(const std::string& dump, const std::string& name) const {
         std::string d = file(dump);
@@ -221,4 +224,37 @@ TEST_F(SimGame, SmartBombsCarryOverToTheNextGame) {
                           (7 - x % 8)) &
                          1;
     EXPECT_GT(labelBits, 20);
+}
+
+// Every script's output, byte for byte as kept in tests/sim/golden: the dumps, sound logs,
+// screens, settings file and standard output. After a change meant to alter the game, run
+// tests/sim/regen.sh and review the difference.
+TEST_F(SimGame, EveryScriptGivesItsGoldenOutput) {
+    const fs::path scripts = fs::path(FUSEWALK_TEST_DIR) / "sim";
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(scripts)) {
+        if (entry.path().extension() != ".sim") continue;
+        const std::string name = entry.path().stem().string();
+        for (const auto& old : fs::directory_iterator(dir)) fs::remove_all(old.path());
+        SimRun r = play(entry.path().filename().string());
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        fs::remove(dir / "script.txt");
+        fs::remove(dir / "out.txt");
+        fs::remove(dir / "err.txt");
+        const fs::path golden = scripts / "golden" / name;
+        std::vector<std::string> made, kept;
+        for (const auto& f : fs::directory_iterator(dir)) made.push_back(f.path().filename());
+        for (const auto& f : fs::directory_iterator(golden)) kept.push_back(f.path().filename());
+        std::sort(made.begin(), made.end());
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(made, kept) << name << ": the files written";
+        for (const std::string& f : kept) {
+            std::ifstream in(golden / f, std::ios::binary);
+            std::ostringstream want;
+            want << in.rdbuf();
+            EXPECT_TRUE(file(f) == want.str()) << name << "/" << f << " differs from its golden copy";
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
 }
