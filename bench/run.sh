@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The benchmarks: idle CPU, peak memory, start-up to the first window, delay and tick accuracy
-# of the real binary under Xvfb, and the sim's speed over a whole game. Prints the figures.
+# The benchmarks: idle CPU, peak memory, start-up to the first window, delay and tick accuracy,
+# a level's timer and beeps against the wall clock, all of the real binary under Xvfb, and the
+# sim's speed over a whole game. Prints the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFUSEWALK_TESTS=OFF -DFUSEWALK_BENCH=ON >/dev/null
@@ -27,6 +28,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     echo "peak memory: $(grep VmHWM /proc/$pid/status | awk "{print \$2}") KiB"
     kill $pid; wait $pid >/dev/null
     "$bin/bench_timing"
+    "$bin/level_clock" "$bin/fusewalk" "$PWD/level-audio.raw"
 ' _ "$bin"
 
 start=$(date +%s%N)

@@ -10,6 +10,7 @@ int main() {
     pc::sdl::install();
     int driver = 0, mode = 0;
     pc::initgraph(&driver, &mode, "");
+    pc::delay(0); // the first picture: the window's surface is made once, outside the figures
     using clock = std::chrono::steady_clock;
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
 

@@ -56,6 +56,7 @@ class SdlBackend final : public Backend {
     uint32_t palette[257] = {};
     bool windowChanged = true;
     bool dropText = false;
+    int64_t lastPumpUs = -1000;
 
     SDL_AudioDeviceID audio = 0;
     SquareWave wave; // shared with the audio thread, under the device's lock
@@ -234,7 +235,11 @@ void SdlBackend::handle(const SDL_Event& e) {
     }
 }
 
+// Asking the display server costs system calls; a burst of polls within a millisecond asks once.
 void SdlBackend::pollInput() {
+    const int64_t now = micros();
+    if (now - lastPumpUs < 1000) return;
+    lastPumpUs = now;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     dropText = false;
@@ -249,6 +254,7 @@ void SdlBackend::waitUntil(int64_t us) {
         int ms = static_cast<int>(std::min<int64_t>((left + 999) / 1000, MAX_WAIT_MS));
         SDL_WaitEventTimeout(nullptr, ms);
     }
+    lastPumpUs = -1000; // a wait ends on an event or a moment: look at once
     pollInput();
 }
 
