@@ -7,6 +7,10 @@ namespace {
 struct Attempt {
     int level, rows, cols, gridLeft, gridTop;
     bool operator==(const Attempt&) const = default;
+    friend void PrintTo(const Attempt& a, std::ostream* os) {
+        *os << "level " << a.level << ", " << a.rows << " x " << a.cols << " at (" << a.gridLeft
+            << ", " << a.gridTop << ")";
+    }
 };
 
 // Plays every level it is shown: on each fresh board it clears a path along the top row and
@@ -17,17 +21,30 @@ class AutoPlayer {
     std::vector<Attempt> attempts;
     std::vector<int> dieOn;
     int quitOn = 0;
+    std::vector<int> scenes; // the level each story scene came before
 
-    void start() { tick(); }
+    void start() {
+        board.explored[0][0] = 1; // only a generation clears it
+        tick();
+    }
 
   private:
+    int64_t sceneMs = -1;
+
     void tick() {
+        const int64_t now = pc::headless::nowMs();
         // explored[0][0] lies outside every board and is cleared by each generation.
         if (board.explored[0][0] == 0 && gs.inGame == 1) {
             board.explored[0][0] = 1;
+            sceneMs = -1;
             newBoard();
+        } else if (gs.inGame == 1 && sceneMs < 0 && px(5, 4) == 0 && litIn(10, 10, 400, 16) > 0) {
+            // A scene's heading on a screen without the title bar: its prompt comes at 10 s.
+            sceneMs = now;
+            scenes.push_back(gs.level);
+            pressAt(now + 10500, {'k'});
         }
-        pc::headless::at(pc::headless::nowMs() + 50, [this] { tick(); });
+        if (now < 3600000) pc::headless::at(now + 50, [this] { tick(); });
     }
     void newBoard() {
         int rows = 0, cols = 0;
@@ -92,6 +109,7 @@ TEST_F(Campaign, BoardsGrowEveryFourthLevelFromTheStart) {
         expected.push_back({level, rows, cols, left, top});
     }
     EXPECT_EQ(player.attempts, expected);
+    EXPECT_EQ(player.scenes, (std::vector<int>{10, 15, 20}));
     EXPECT_EQ(gs.level, 21);
     EXPECT_EQ(gs.lives, 3);
     EXPECT_EQ(gs.inGame, 1);
@@ -113,7 +131,8 @@ TEST_F(Campaign, GrowthCountsFromTheStartingLevel) {
 }
 
 TEST_F(Campaign, ALostLifeReplaysTheLevelAtItsSize) {
-    player.dieOn = {8, 20};
+    player.dieOn = {8, 10, 20};
+    gs.lives = 4;
     run(1);
     std::vector<Attempt> eights, twenties;
     for (const Attempt& a : player.attempts) {
@@ -126,8 +145,16 @@ TEST_F(Campaign, ALostLifeReplaysTheLevelAtItsSize) {
                                [](const Attempt& a) { return a.level == 12; });
     ASSERT_NE(twelve, player.attempts.end());
     EXPECT_EQ(*twelve, (Attempt{12, 9, 16, 75, 17})) << "the next growth comes at 12";
+    EXPECT_EQ(player.scenes, (std::vector<int>{10, 15, 20})) << "none again on a retry";
     EXPECT_EQ(gs.lives, 1);
     EXPECT_EQ(gs.level, 21);
+}
+
+TEST_F(Campaign, AGameStartedAtTenBeginsWithTheFirstScene) {
+    run(10);
+    ASSERT_GE(player.attempts.size(), 1u);
+    EXPECT_EQ(player.attempts[0], (Attempt{10, 7, 10, 120, 37}));
+    EXPECT_EQ(player.scenes, (std::vector<int>{10, 15, 20}));
 }
 
 TEST_F(Campaign, LastLifeLostOrQuitEndsTheGame) {

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Names parameterised cases by their name field, as letters, digits and underscores, so that
@@ -23,6 +25,25 @@ struct CaseName {
         std::string n = info.param.name;
         for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return n;
+    }
+};
+
+// A directory of the test's own, made current while it lives, where the game keeps its file.
+struct TempDir {
+    std::filesystem::path old, dir;
+    TempDir() : old(std::filesystem::current_path()) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir = std::filesystem::temp_directory_path() /
+              ("fusewalk-" + std::to_string(::getpid()) + "-" + name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    ~TempDir() {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
     }
 };
 

@@ -220,10 +220,30 @@ TEST_F(PlayLoop, ArrowThatDismissesTheKeyNoticeMovesThePlayer) {
     ASSERT_TRUE(play());
 }
 
-TEST_F(PlayLoop, HelpKeyRedrawsTheScreen) {
+// Help, and key settings, stop the level; leaving them brings the play screen back.
+TEST_F(PlayLoop, HelpAndKeySettingsComeBackToThePlayScreen) {
     pressAt(30, {F1});
-    headless::at(100, [] { EXPECT_GT(litIn(0, 190, 639, 199), 0); });
-    pressAt(200, {ESC, ESC});
+    headless::at(200, [] {
+        EXPECT_GT(litIn(80, 20, 540, 29), 4400) << "the help window's title strip";
+        EXPECT_EQ(litIn(0, 190, 639, 199), 0) << "no function keys under help";
+    });
+    pressAt(300, {ESC});
+    headless::at(400, [] {
+        EXPECT_GT(litIn(0, 190, 639, 199), 0) << "the function keys are back";
+        EXPECT_EQ(px(120, 37) & px(300, 163), 1) << "and the grid's corners";
+        EXPECT_EQ(px(300, 25), 0) << "the window has gone";
+        EXPECT_EQ(px(129, 46), 1) << "the marker on (1, 1)";
+    });
+    pressAt(500, {F2, 'w', 's', 'a', 'd', 'b'});
+    headless::at(700, [] {
+        EXPECT_EQ(gs.keyUp, 'w');
+        EXPECT_EQ(gs.keyBomb, 'b');
+        EXPECT_EQ(px(445, 40), 0) << "the key panel has gone";
+        EXPECT_EQ(px(120, 37), 1) << "the grid is back";
+    });
+    pressAt(800, {'d'});
+    headless::at(900, [] { EXPECT_EQ(board.explored[1][2], 1) << "the new key moves"; });
+    pressAt(1000, {ESC, ESC});
     ASSERT_TRUE(play());
 }
 

@@ -15,21 +15,8 @@ namespace fs = std::filesystem;
 // Each test runs in a directory of its own, where the game keeps its file.
 class Settings : public ::testing::Test {
   protected:
-    fs::path old, dir;
-    void SetUp() override {
-        freshRun();
-        old = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("fusewalk-settings-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        fs::remove_all(dir);
-    }
+    TempDir here;
+    void SetUp() override { freshRun(); }
     static void write(const std::string& bytes) {
         std::ofstream(SETTINGS_FILE, std::ios::binary) << bytes;
     }
@@ -50,7 +37,7 @@ TEST_F(Settings, DefaultsWriteTheThirtyFiveByteFile) {
     EXPECT_EQ(read().size(), 35u);
     EXPECT_EQ(fs::status(SETTINGS_FILE).permissions() & fs::perms::owner_read,
               fs::perms::owner_read);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(here.dir), fs::directory_iterator()), 1)
         << "no temporary file left behind";
 }
 
@@ -151,7 +138,7 @@ TEST_F(Settings, AFileThatCannotBeReadLeavesTheDefaults) {
     EXPECT_EQ(gs.keyUp, 72);
     saveSettings(); // cannot replace a directory: nothing saved, nothing left behind
     EXPECT_TRUE(fs::is_directory(SETTINGS_FILE));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(here.dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(Settings, LoadingNeverWritesPastTheName) {
@@ -177,6 +164,6 @@ TEST_F(Settings, FailedSaveKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(read(), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(here.dir), fs::directory_iterator()), 1);
     EXPECT_EQ(gs.recordScore, 5) << "memory is unchanged";
 }

@@ -120,23 +120,20 @@ TEST_F(Sim, ShotsInBothFormats) {
 }
 
 TEST_F(Sim, SoundLogRecordsTheTimerBeeps) {
-    SimRun r = run("wait 10\nsoundlog beeps.txt\npress \" \"\nwait 3000\n");
+    // Space starts a game at the end of the title's first step; the log begins in the level.
+    SimRun r = run("wait 10\npress Space\nwait 700\nsoundlog beeps.txt\nwait 3000\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream in(file("beeps.txt"));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     ASSERT_GE(lines.size(), 8u);
-    // A 100 Hz beep of three ticks at the start of every unit of nine ticks; the first unit
-    // starts between two ticks, so its beep is shorter.
+    // A 100 Hz beep of three ticks at the start of every unit of nine ticks.
     for (size_t i = 0; i < 8; i += 2) {
         EXPECT_NE(lines[i].find(" 100"), std::string::npos) << lines[i];
         EXPECT_NE(lines[i + 1].find(" off"), std::string::npos) << lines[i + 1];
         long on = std::stol(lines[i]), off = std::stol(lines[i + 1]);
-        EXPECT_LE(off - on, 3 * 54.9 + 3);
+        EXPECT_NEAR(off - on, 3 * 54.9, 3);
         if (i >= 2) {
-            EXPECT_NEAR(off - on, 3 * 54.9, 3);
-        }
-        if (i >= 4) {
             EXPECT_NEAR(on - std::stol(lines[i - 2]), 9 * 54.9, 4);
         }
     }
@@ -252,7 +249,8 @@ TEST_F(SimGame, EveryScriptGivesItsGoldenOutput) {
             std::ifstream in(golden / f, std::ios::binary);
             std::ostringstream want;
             want << in.rdbuf();
-            EXPECT_TRUE(file(f) == want.str()) << name << "/" << f << " differs from its golden copy";
+            EXPECT_TRUE(file(f) == want.str())
+                << name << "/" << f << " differs from its golden copy";
         }
         ++checked;
     }

@@ -1,0 +1,194 @@
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/scancodes.h"
+#include "screens.h"
+#include "shell/gamestate.h"
+#include "ui/effects.h"
+#include "ui/frame.h"
+#include "ui/render.h"
+
+using namespace pc;
+
+namespace {
+
+constexpr int16_t TITLE_ROWS = 9;
+constexpr int16_t TITLE_COLS = 12;
+constexpr int16_t FIRST_COUNTER = 107; // the attract counter on the walk's first square
+constexpr int32_t STEP_TICKS = 9;
+constexpr int32_t BEEP_TICKS = 3;
+
+struct Letter {
+    int16_t row, col;
+    const char* text;
+};
+// The name, then ANY KEY TO / BEGIN GAME, spelt into the grid.
+constexpr Letter LETTERS[25] = {
+    {1, 2, "F"},  {1, 3, "U"},  {1, 4, "S"},  {1, 5, "E"},  {1, 8, "W"}, {1, 9, "A"}, {1, 10, "L"},
+    {1, 11, "K"}, {3, 2, "A"},  {3, 3, "N"},  {3, 4, "Y"},  {3, 6, "K"}, {3, 7, "E"}, {3, 8, "Y"},
+    {3, 10, "T"}, {3, 11, "O"}, {4, 2, "B"},  {4, 3, "E"},  {4, 4, "G"}, {4, 5, "I"}, {4, 6, "N"},
+    {4, 8, "G"},  {4, 9, "A"},  {4, 10, "M"}, {4, 11, "E"},
+};
+constexpr int16_t NAME_COLUMNS[8] = {2, 3, 4, 5, 8, 9, 10, 11};
+
+struct Line {
+    int y;
+    const char* text;
+};
+constexpr Line PAGE1[9] = {
+    {40, " The year is 2094. Earth is at war with a cruel"},
+    {50, "empire from beyond the stars, and the war is"},
+    {60, "all but lost."},
+    {80, " You are one of the last elite agents we have."},
+    {90, "Your orders: slip behind the enemy's lines, reach"},
+    {100, "the high command of the empire and destroy it"},
+    {110, "before it destroys us."},
+    {130, " Be warned: the enemy knows that someone will"},
+    {140, "come, and it has prepared well."},
+};
+constexpr Line PAGE2[11] = {
+    {40, " Between you and the high command lie 20"},
+    {50, "top-security regions, each one sown with"},
+    {60, "hidden bombs. Every region is sealed by an exit"},
+    {70, "gate in its far corner, and the gate opens only"},
+    {80, "with the key that lies hidden somewhere in that"},
+    {90, "region."},
+    {110, " Your suit carries an automatic scanner. On every"},
+    {120, "square you stand on, it checks the 8 squares"},
+    {130, "around you for bombs and shows how many it"},
+    {140, "found. Any number above zero means that danger"},
+    {150, "is close."},
+};
+constexpr Line PAGE3[12] = {
+    {40, " You also carry a few smart bombs. Each one"},
+    {50, "destroys everything in the unexplored squares"},
+    {60, "around you, but the supply is small, so use them"},
+    {70, "only when you must."},
+    {90, " Our aircraft drop more bombs and supplies into"},
+    {100, "the regions. Radio silence must be kept, so no"},
+    {110, "one can tell you where they fell: you will have"},
+    {120, "to find them yourself."},
+    {140, " The bombs of every region are wired to a timer,"},
+    {150, "and your arrival starts it. Reach the exit before"},
+    {160, "the timer reaches zero, or the region goes up"},
+    {170, "with you in it."},
+};
+
+template <int N> void writeLines(const Line (&lines)[N]) {
+    for (const Line& l : lines) outtextxy(300, l.y, l.text);
+}
+
+// The walk's tone on the square with this counter; none on the last.
+int attractTone(int16_t counter) {
+    if (counter >= 72) return 100;
+    if (counter >= 36) return 140;
+    if (counter >= 11) return 180;
+    if (counter >= 1) return 400 - 20 * counter;
+    return 0;
+}
+
+void drawTitle() {
+    drawMenuBar();
+    drawGridLines(0, TITLE_ROWS, TITLE_COLS);
+    for (int16_t r = 1; r <= TITLE_ROWS; ++r)
+        for (int16_t c = 1; c <= TITLE_COLS; ++c) drawHiddenCell(r, c);
+    for (int16_t c : NAME_COLUMNS) drawBlankCell(1, c);
+    // The constant 12 stands for the grid's origin, whatever it is.
+    for (const Letter& l : LETTERS)
+        outtextxy((l.col - 1) * gs.cellSize + gs.cellSize / 2 + 12,
+                  (l.row - 1) * gs.cellSize + gs.cellSize / 2 + 12, l.text);
+}
+
+// One square of the walk: 9 ticks, a beep in the first 3, then at most one key. Returns true
+// when that key ends the walk, leaving it in key.
+bool attractStep(int16_t row, int16_t col, int16_t counter, int& key) {
+    const int32_t start = biosTicks();
+    int32_t latest = biosTicks();
+    drawPlayer(row, col, TITLE_ROWS, TITLE_COLS);
+    if (counter == FIRST_COUNTER) showStoryPage1();
+    if (counter == 71) showStoryPage2();
+    if (counter == 35) showStoryPage3();
+    while (latest - start < STEP_TICKS) {
+        if (latest - start < BEEP_TICKS && gs.soundOn == 1) {
+            if (int hz = attractTone(counter)) sound(hz);
+        } else if (latest - start >= BEEP_TICKS) {
+            nosound();
+        }
+        latest = biosTicks();
+    }
+    bool done = false;
+    if (keyPressed()) {
+        const int k = readKey();
+        if (k == SCAN_F3) {
+            toggleSound();
+        } else if (k == SCAN_F4) {
+            cycleStartLevel();
+        } else {
+            key = k;
+            done = true;
+        }
+    }
+    drawBlankCell(row, col);
+    return done;
+}
+
+// From the bottom-right square to the top-left; true when a key ended it.
+bool attractWalk(int& key) {
+    int16_t counter = FIRST_COUNTER;
+    for (int16_t row = TITLE_ROWS; row >= 1; --row)
+        for (int16_t col = TITLE_COLS; col >= 1; --col) {
+            if (attractStep(row, col, counter, key)) return true;
+            --counter;
+        }
+    return false;
+}
+
+} // namespace
+
+void showStoryPage1() {
+    rectangle(300, 13, 620, 23);
+    outtextxy(305, 15, "Record score: ");
+    setfillstyle(SOLID_FILL, 1);
+    bar(303, 23, 623, 26);
+    bar(620, 16, 623, 26);
+    char name[NAME_MAX + 1] = {};
+    for (int i = 0; i < NAME_MAX && gs.recordName[i] && gs.recordName[i] != '\n'; ++i)
+        name[i] = gs.recordName[i];
+    outtextxy(420, 15, name);
+    line(540, 13, 540, 23);
+    char score[16];
+    outtextxy(550, 15, ltoa(gs.recordScore, score, 10));
+    writeLines(PAGE1);
+}
+
+void showStoryPage2() {
+    setfillstyle(SOLID_FILL, 0);
+    bar(300, 30, 600, 150);
+    writeLines(PAGE2);
+}
+
+void showStoryPage3() {
+    setfillstyle(SOLID_FILL, 0);
+    bar(300, 30, 600, 160);
+    writeLines(PAGE3);
+}
+
+int16_t titleScreen() {
+    gs.level = 0;
+    flushKeys(); // keys from before, such as the end of a game, start nothing
+    for (;;) {
+        drawTitle();
+        int key = 0;
+        if (!attractWalk(key)) {
+            bigExplosion(0);
+            drawMenuBar();
+            continue;
+        }
+        if (key == SCAN_F1) {
+            helpScreen();
+        } else if (key == SCAN_F2) {
+            keySettingsScreen();
+        } else {
+            return key == SCAN_F10 || key == KEY_ESC ? 0 : 1;
+        }
+    }
+}
