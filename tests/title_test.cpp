@@ -90,6 +90,10 @@ TEST_F(Title, StoryPagesAppearAtTheirSquaresWithTheRecord) {
         EXPECT_GT(litIn(300, 40, 600, 48), 0) << "the first page";
         EXPECT_EQ(litIn(300, 150, 600, 180), 0);
     });
+    for (int step : {0, 36, 72})
+        headless::at(stepStartMs(step) + 150, [step] {
+            EXPECT_EQ(litIn(601, 27, 639, 189), 0) << "the page of step " << step << " fits";
+        });
     headless::at(stepStartMs(36) + 100, [] {
         EXPECT_GT(litIn(300, 150, 600, 158), 0) << "page 2's last line at y 150";
         EXPECT_EQ(px(300, 13), 1) << "the record line stays";
