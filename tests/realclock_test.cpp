@@ -5,6 +5,7 @@
 #include "helpers.h"
 #include "platform/clock.h"
 #include "platform/squarewave.h"
+#include "screens/screens.h"
 #include "ui/effects.h"
 #include "ui/frame.h"
 
@@ -167,6 +168,19 @@ TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
             EXPECT_NEAR(heard[i].lengthMs, 3 * TICK_MS, 1) << "heard beep " << i;
         // The loop slept: about five polls a tick, not thousands.
         EXPECT_LT(device->inputPolls / (levelMs / 1000), 150) << "polls a second";
+    }
+}
+
+// The title's walk keeps its beat too: 3 ticks of tone in every 9-tick step.
+TEST_F(RealClock, TheTitleWalkKeepsItsSteps) {
+    install(2000);
+    device->keys.push_back({20 * 9 * static_cast<int64_t>(1000 * TICK_MS), plainKey('x')});
+    EXPECT_EQ(titleScreen(), 1);
+    std::vector<Stretch> tones = asked();
+    ASSERT_GE(tones.size(), 19u);
+    for (size_t i = 1; i < tones.size(); ++i) {
+        EXPECT_NEAR(tones[i].lengthMs, 3 * TICK_MS, 1) << "step " << i;
+        EXPECT_NEAR(tones[i].startMs - tones[i - 1].startMs, 9 * TICK_MS, 1) << "step " << i;
     }
 }
 

@@ -98,7 +98,8 @@ TEST_F(Render, PlayerMarkerExploresAndScoresOnlyInAGame) {
     drawPlayer(1, 1, 7, 10);
     EXPECT_EQ(board.explored[1][1], 1);
     EXPECT_EQ(gs.score, 0);
-    EXPECT_EQ(interior(1, 1), discWith("", 1)) << "a plain disc on the title screen";
+    const std::string onTitle = interior(1, 1); // before discWith clears the screen
+    EXPECT_EQ(onTitle, discWith("", 1)) << "a plain disc on the title screen";
 }
 
 TEST_F(Render, CellsFollowTheDecisionTable) {
@@ -143,14 +144,17 @@ TEST_F(Render, CellsFollowTheDecisionTable) {
 }
 
 TEST_F(Render, ExitIsARingUntilTheKeyIsFound) {
+    // Each drawing is read before discWith clears the screen for its own.
     gs.keyFound = 0;
     drawExit(1, 1);
-    EXPECT_EQ(interior(1, 1), discWith("X", 0));
     EXPECT_EQ(px(124, 46) & px(134, 46), 1);
+    const std::string closed = interior(1, 1);
+    EXPECT_EQ(closed, discWith("X", 0));
     gs.keyFound = 1;
     cleardevice();
     drawExit(1, 1);
-    EXPECT_EQ(interior(1, 1), discWith("X", 1));
+    const std::string open = interior(1, 1);
+    EXPECT_EQ(open, discWith("X", 1));
     line(0, 0, 0, 0);
     EXPECT_EQ(px(0, 0), 1) << "colour 1 again";
 }
