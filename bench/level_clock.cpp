@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,16 +138,19 @@ int main(int argc, char** argv) {
         std::printf("beeps: only %zu before the explosion\n", boom);
         return 1;
     }
-    double lo = 1e9, hi = 0, spacing = 0;
+    std::vector<double> lengths;
+    double spacing = 0;
     for (size_t i = boom - 149; i < boom; ++i) {
         double gap = static_cast<double>(tones[i].start - tones[i - 1].start);
-        double ms = 9 * TICK_MS * static_cast<double>(tones[i - 1].length) / gap;
-        lo = std::min(lo, ms);
-        hi = std::max(hi, ms);
+        lengths.push_back(9 * TICK_MS * static_cast<double>(tones[i - 1].length) / gap);
         spacing += gap;
     }
-    std::printf("level beeps: %.1f to %.1f ms as a share of their 9-tick spacing (3 ticks: %.1f "
-                "ms); the sound card ran %+.2f %% off the wall clock\n",
-                lo, hi, 3 * TICK_MS, 100 * (spacing / 149 / 48.0 / (9 * TICK_MS) - 1));
+    std::sort(lengths.begin(), lengths.end());
+    auto at = [&](double q) { return lengths[static_cast<size_t>(q * (lengths.size() - 1))]; };
+    std::printf("level beeps, as a share of their 9-tick spacing (3 ticks: %.1f ms): median %.1f "
+                "ms, 5 %% %.1f, 95 %% %.1f, all %.1f to %.1f; the sound card ran %+.2f %% off "
+                "the wall clock\n",
+                3 * TICK_MS, at(0.5), at(0.05), at(0.95), lengths.front(), lengths.back(),
+                100 * (spacing / 149 / 48.0 / (9 * TICK_MS) - 1));
     return 0;
 }
