@@ -51,9 +51,7 @@ void edit(const Editor& e) {
 } // namespace
 
 void cheatDialog() {
-    setfillstyle(SOLID_FILL, 0);
-    bar(5, 10, SCREEN_W, 185);
-    clearMenuBar();
+    clearBelowTitleBar();
     drawDialogBox(150, 50, 450, 150, "Cheat!", 280);
     outtextxy(160, 70, "Please now enter a cheat code... ");
 

@@ -123,9 +123,7 @@ const Page PAGES[] = {
 };
 
 void drawWindow() {
-    setfillstyle(SOLID_FILL, 0);
-    bar(5, 10, SCREEN_W, 185);
-    clearMenuBar();
+    clearBelowTitleBar();
     drawDialogBox(80, 20, 540, 180, "Help", 285);
     outtextxy(90, 40, "Welcome to the help screens of Fuse Walk!");
     outtextxy(90, 50, "Choose a topic with the arrow keys or the Tab key,");

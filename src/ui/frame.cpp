@@ -97,6 +97,12 @@ void clearMenuBar() {
     setfillstyle(SOLID_FILL, 1);
 }
 
+void clearBelowTitleBar() {
+    setfillstyle(SOLID_FILL, 0);
+    bar(5, 10, SCREEN_W, 185);
+    clearMenuBar();
+}
+
 void drawStatusPanel() {
     drawDialogBox(540, 80, 630, 160);
     setfillstyle(SOLID_FILL, 0);

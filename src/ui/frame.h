@@ -8,6 +8,9 @@ void toggleSound();
 void cycleStartLevel();
 void clearPlayArea();
 void clearMenuBar();
+// Blanks everything below the title bar, function keys included: what help and the cheat
+// dialog draw on.
+void clearBelowTitleBar();
 void drawStatusPanel();
 void addScore(int16_t points);
 // addScore for amounts beyond 16 bits.
