@@ -155,14 +155,12 @@ TEST_F(Settings, FailedSaveKeepsTheOldFile) {
     const std::string before = "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2";
     write(before);
     gs.recordScore = 5;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{}, small{8, 8};
+    rlimit saved{}, small{8, 8}; // the signal it raises must not end the program
     getrlimit(RLIMIT_FSIZE, &saved);
     small.rlim_max = saved.rlim_max;
     setrlimit(RLIMIT_FSIZE, &small);
     saveSettings();
     setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(read(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(here.dir), fs::directory_iterator()), 1);
     EXPECT_EQ(gs.recordScore, 5) << "memory is unchanged";

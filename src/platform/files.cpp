@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +9,24 @@
 
 namespace pc {
 
+namespace {
+
+// A file size limit would end the program with SIGXFSZ in the middle of the write; ignored, the
+// write fails and the old file stays.
+struct NoFileSizeSignal {
+    struct sigaction old {};
+    NoFileSizeSignal() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old);
+    }
+    ~NoFileSizeSignal() { sigaction(SIGXFSZ, &old, nullptr); }
+};
+
+} // namespace
+
 bool replaceFile(const char* path, const char* data, size_t size) {
+    NoFileSizeSignal keepGoing;
     char temp[4096];
     int fd = -1;
     // A unique name, created exclusively; 0666 less the umask, as for any file the player makes.

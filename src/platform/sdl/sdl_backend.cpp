@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <optional>
 
 namespace pc::sdl {
@@ -69,6 +70,32 @@ void audioCallback(void* self, Uint8* stream, int len) {
                                              len / static_cast<int>(sizeof(int16_t)));
 }
 
+// A window destroyed from outside makes the display answer the next drawing with an error,
+// which Xlib's default handler turns into an exit: no farewell, nothing saved. Our handler
+// takes any error as the end of our window and ends the run as a close would. libX11 is
+// looked up where SDL loaded it, so the game needs no link of its own to it.
+void* erringDisplay = nullptr;
+extern "C" int onX11Error(void* display, void*) {
+    erringDisplay = display;
+    signalled = 1;
+    return 0;
+}
+template <class F> F x11(const char* name) {
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return nullptr;
+    F f = reinterpret_cast<F>(dlsym(lib, name));
+    dlclose(lib); // SDL keeps it loaded
+    return f;
+}
+void catchX11Errors() {
+    using Handler = int (*)(void*, void*);
+    if (auto set = x11<Handler (*)(Handler)>("XSetErrorHandler")) set(onX11Error);
+}
+// Whether the display has told us that our window is gone.
+bool windowLostFromOutside() {
+    return erringDisplay != nullptr;
+}
+
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fusewalk: %s\n", what);
     std::exit(1);
@@ -80,14 +107,23 @@ void SdlBackend::open() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const bool driverAsked = asked && *asked;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX11 = x11 && *x11, hasWayland = wayland && *wayland;
 #if defined(__unix__) && !defined(__APPLE__)
     // Without either, SDL's probing only adds the display libraries' own complaints.
-    if (!driverAsked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    if (!driverAsked && !hasX11 && !hasWayland)
         fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    // Only X: no Wayland probe, whose library has things of its own to say.
+    if (!driverAsked && hasX11 && !hasWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 #endif
+    char why[512];
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        char why[512];
-        std::snprintf(why, sizeof why, "cannot open a window: %s", SDL_GetError());
+        if (!driverAsked && hasX11 && !hasWayland)
+            std::snprintf(why, sizeof why, "cannot open a window on display %s (SDL says: %s)", x11,
+                          SDL_GetError());
+        else
+            std::snprintf(why, sizeof why, "cannot open a window: %s", SDL_GetError());
         fail(why);
     }
     // SDL falls back to an invisible screen when there is none; only a driver asked for by
@@ -105,11 +141,11 @@ void SdlBackend::open() {
     window = SDL_CreateWindow("Fuse Walk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
     if (!window) {
-        char why[512];
         std::snprintf(why, sizeof why, "cannot open a window: %s", SDL_GetError());
         fail(why);
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
+    catchX11Errors();
     SDL_StartTextInput();
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -131,6 +167,10 @@ void SdlBackend::close() {
     audio = 0;
     if (picture) SDL_FreeSurface(picture);
     picture = nullptr;
+    // A window destroyed from outside is not destroyed again: SDL would do it, and close its
+    // connections, with Xlib's default handler back in place, which would end the program
+    // on the errors that come back. The program is about to end; the display cleans up.
+    if (windowLostFromOutside()) return;
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     SDL_Quit();
