@@ -33,11 +33,16 @@ class Sim : public ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
-    SimRun run(const std::string& script, const std::string& args = "script.txt") const {
+    // Runs the sim in the test's directory; prefix goes before it in the shell (a limit, or
+    // another user). Its output passes through a pipe, which no file limit touches.
+    SimRun run(const std::string& script, const std::string& args = "script.txt",
+               const std::string& prefix = "") const {
         std::ofstream(dir / "script.txt") << script;
-        std::string cmd = "cd '" + dir.string() + "' && '" FUSEWALK_SIM "' " + args +
-                          " >out.txt 2>err.txt </dev/null";
-        int rc = std::system(cmd.c_str());
+        std::string cmd = "cd '" + dir.string() + "' && (" + prefix + " '" FUSEWALK_SIM "' " +
+                          args + " 2>err.txt </dev/null) | cat >out.txt; exit ${PIPESTATUS[0]}";
+        std::ofstream(dir / "run.sh") << cmd;
+        int rc = std::system(("bash '" + (dir / "run.sh").string() + "'").c_str());
+        fs::remove(dir / "run.sh");
         return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, file("out.txt"), file("err.txt")};
     }
 };
@@ -136,6 +141,49 @@ TEST_F(Sim, SoundLogRecordsTheTimerBeeps) {
         if (i >= 2) {
             EXPECT_NEAR(on - std::stol(lines[i - 2]), 9 * 54.9, 4);
         }
+    }
+}
+
+// What the file system can do to the settings file. Whatever it is, the program runs to its
+// normal end: a save that cannot be made leaves the old file as it was, and a file that cannot
+// be read, or is not a file at all, leaves the defaults and never makes the program wait.
+TEST_F(Sim, SettingsFileFaults) {
+    const std::string saved = "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2";
+    const std::string defaults = "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1";
+    // Root may write anywhere: a directory is read-only only to another user.
+    const std::string other =
+        getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    struct Case {
+        const char* name;
+        std::string setup;     // shell commands in the directory, which holds `saved`
+        std::string prefix;    // before the sim
+        std::string fileAfter; // the start of fusewalk.dat at the end; "dir" for a directory
+    } cases[] = {
+        {"saving into a read-only directory", "chmod 555 .", other, saved},
+        {"saving onto a full file system", "true", "ulimit -f 0;", saved},
+        {"saving over a directory", "rm fusewalk.dat && mkdir fusewalk.dat", "", "dir"},
+        {"loading an unreadable file", "chmod 000 fusewalk.dat", other, defaults},
+        {"loading an empty file", ": >fusewalk.dat", "", "\r\n0\r\n72\r\n80"},
+        {"loading megabytes", "head -c 3000000 /dev/zero | tr '\\0' 7 >fusewalk.dat", "",
+         "7777777777\r\n"},
+        {"loading binary", "head -c 5000 /dev/urandom >fusewalk.dat", "", ""},
+        {"loading a pipe", "rm fusewalk.dat && mkfifo fusewalk.dat", "", defaults},
+    };
+    for (const Case& c : cases) {
+        for (const auto& f : fs::directory_iterator(dir)) fs::remove_all(f.path());
+        fs::permissions(dir, fs::perms::all);
+        std::ofstream(dir / "fusewalk.dat", std::ios::binary) << saved;
+        ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + c.setup).c_str()), 0) << c.name;
+        SimRun r = run("wait 100\n", "script.txt", c.prefix);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, "Thank you for playing Fuse Walk!\n") << c.name;
+        fs::permissions(dir, fs::perms::all);
+        if (c.fileAfter == "dir")
+            EXPECT_TRUE(fs::is_directory(dir / "fusewalk.dat")) << c.name;
+        else
+            EXPECT_EQ(file("fusewalk.dat").substr(0, c.fileAfter.size()), c.fileAfter) << c.name;
+        for (const auto& f : fs::directory_iterator(dir))
+            EXPECT_NE(f.path().extension(), ".tmp") << c.name << ": a temporary file was left";
     }
 }
 
