@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 mode=${1:-play}
 case "$mode" in
 play) packages=(g++ cmake make pkg-config libsdl2-dev) ;;
-test) packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev xvfb xauth xdotool) ;;
+test) packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev xvfb xauth xdotool clang) ;;
 *)
     echo "usage: $0 play|test" >&2
     exit 2
@@ -34,14 +34,24 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+install() {
+    "${sudo[@]}" apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
 if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    install() {
-        "${sudo[@]}" apt-get update -qq &&
-            DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
-    }
     step "installing ${#missing[@]} packages: ${missing[*]}" apt.log install
+fi
+
+# libFuzzer's runtime comes with the clang of the same version.
+if [ "$mode" = test ]; then
+    clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+    rt=libclang-rt-$clang_major-dev
+    if ! dpkg-query -W -f='${Status}' "$rt" 2>/dev/null | grep -q "install ok installed"; then
+        missing=("$rt")
+        step "installing $rt" apt-rt.log install
+    fi
 fi
 
 jobs=$(nproc)
@@ -60,6 +70,27 @@ testing() { # dir
     grep -E "tests passed|tests failed" "$logs/$1-test.log"
 }
 
+# The two fuzz targets, about 25 s each on every core; FUZZ_SECONDS=600 ./build.sh test runs
+# them longer. What they find is kept in build-fuzz/ (crash-*, and the corpus grown so far).
+fuzzing() {
+    local seconds=${FUZZ_SECONDS:-25} dir=$PWD/build-fuzz
+    step "configuring build-fuzz" build-fuzz-configure.log env CXX=clang++ \
+        cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUSEWALK_FUZZ=ON \
+        -DFUSEWALK_SANITIZE=ON -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON
+    step "building build-fuzz" build-fuzz-build.log \
+        cmake --build build-fuzz -j "$jobs" --target fuzz_settings fuzz_script
+    for target in settings script; do
+        mkdir -p "$dir/corpus-$target"
+        rm -f "$dir/$target"-{crash,leak,timeout,oom}-*
+        # Each worker works in a directory of its own, so the paths are absolute.
+        step "fuzzing $target for ${seconds} s" "fuzz-$target.log" bash -c "cd '$dir' &&
+            ./fuzz_$target -max_total_time=$seconds -jobs=$jobs -workers=$jobs \
+                -artifact_prefix='$dir/$target-' \
+                '$dir/corpus-$target' '$PWD/tests/fuzz/corpus/$target' &&
+            ! ls '$dir/$target'-{crash,leak,timeout,oom}-* 2>/dev/null | grep -q ."
+    done
+}
+
 case "$mode" in
 play)
     build build -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=OFF -DFUSEWALK_SANITIZE=OFF
@@ -70,5 +101,6 @@ test)
     testing build-test
     build build-sanitize -DFUSEWALK_TESTS=ON -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=ON
     testing build-sanitize
+    fuzzing
     ;;
 esac

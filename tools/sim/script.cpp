@@ -19,6 +19,10 @@ namespace {
 
 std::string scriptName;
 
+// Far beyond any game, and far from overflowing the clock's arithmetic.
+constexpr long long MAX_MS = 1000000000000LL;
+constexpr long long MAX_SECONDS = 1000000000000LL;
+
 [[noreturn]] void runFailure(int line, const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "fusewalk-sim: %s:%d: %s\n", scriptName.c_str(), line, message.c_str());
@@ -177,10 +181,12 @@ bool loadScript(const char* path, std::string& error) {
         long long n = 0;
         if (command == "clock") {
             if (waited) return fail("clock must come before the first wait");
-            if (!parseNumber(arg, n)) return fail("clock needs a number of seconds");
+            if (!parseNumber(arg, n) || n < 0 || n > MAX_SECONDS)
+                return fail("clock needs a number of seconds from 0 to 1000000000000");
             pc::headless::setCalendar(n);
         } else if (command == "wait") {
             if (!parseNumber(arg, n) || n < 0) return fail("wait needs a number of milliseconds");
+            if (n > MAX_MS - time) return fail("the script runs past 1000000000000 ms");
             time += n;
             waited = true;
         } else if (command == "press") {
