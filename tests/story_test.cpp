@@ -1,11 +1,10 @@
 // The story scenes, the ending, and a whole game from the title to the farewell.
 #include "board/board.h"
-#include "helpers.h"
+#include "autoplay.h"
 #include "screens/screens.h"
 #include "ui/frame.h"
 
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <iterator>
 
@@ -110,34 +109,14 @@ class WholeGame : public ::testing::Test {
 
     void SetUp() override { freshRun(); }
 
-    // The shortest walk over squares without a bomb, as arrow keys.
-    static std::vector<Press> walk(std::pair<int, int> from, std::pair<int, int> to) {
-        int prev[10][29];
-        std::memset(prev, -1, sizeof prev);
-        std::deque<std::pair<int, int>> queue{from};
-        prev[from.first][from.second] = 0;
-        const int dr[4] = {-1, 1, 0, 0}, dc[4] = {0, 0, -1, 1};
-        while (!queue.empty()) {
-            auto [r, c] = queue.front();
-            queue.pop_front();
-            for (int d = 0; d < 4; ++d) {
-                int nr = r + dr[d], nc = c + dc[d];
-                // Around bombs, and around items, whose notices would take the keys.
-                if (nr < 1 || nr > 9 || nc < 1 || nc > 28 || prev[nr][nc] >= 0 ||
-                    board.contents[nr][nc] == CELL_BOMB || board.contents[nr][nc] == CELL_ITEM)
-                    continue;
-                prev[nr][nc] = d + 1;
-                queue.emplace_back(nr, nc);
-            }
-        }
+    // The shortest walk around bombs, and around items, whose notices would take the keys.
+    static std::vector<Press> walk(Square from, Square to) {
         std::vector<Press> keys;
-        const Press arrows[4] = {UP, DOWN, LEFT, RIGHT};
-        for (auto [r, c] = to; std::pair{r, c} != from;) {
-            if (prev[r][c] <= 0) return {};
-            int d = prev[r][c] - 1;
-            keys.insert(keys.begin(), arrows[d]);
-            r -= dr[d];
-            c -= dc[d];
+        for (const Square& s : shortestWalk(from, to, 9, 28, [](int r, int c) {
+                 return board.contents[r][c] != CELL_BOMB && board.contents[r][c] != CELL_ITEM;
+             })) {
+            keys.push_back(arrowTowards(from, s));
+            from = s;
         }
         return keys;
     }
