@@ -9,7 +9,8 @@ cd "$(dirname "$0")"
 mode=${1:-play}
 case "$mode" in
 play) packages=(g++ cmake make pkg-config libsdl2-dev) ;;
-test) packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev xvfb xauth xdotool clang) ;;
+test) packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev xvfb xauth xdotool wmctrl openbox
+    clang) ;;
 *)
     echo "usage: $0 play|test" >&2
     exit 2

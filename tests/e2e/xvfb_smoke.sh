@@ -1,58 +1,158 @@
 #!/usr/bin/env bash
-# The real game binary in a real X server: quitting with F10, SIGTERM while it runs, a setting
-# changed with a key, and the error when there is no display at all.
+# The real game binary, end to end: without a display, on a display that does not exist, on
+# SDL's dummy driver, and in a real X server driven with synthetic key presses, both bare and
+# under a window manager. Every step waits on what the window shows or on the process's state,
+# never on a fixed sleep.
+#   xvfb_smoke.sh GAME XPROBE
 set -u
 game=$(realpath "$1")
+probe=$(realpath "$2")
+here=$(realpath "$0")
+farewell="Thank you for playing Fuse Walk!"
+defaults=$(printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1')
+muted=$(printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')
+failures=0
+fail() {
+    echo "FAIL: $case: $*"
+    failures=$((failures + 1))
+}
+
+# until_ WHAT COMMAND...: polls the condition for up to 30 s.
+until_() {
+    local what=$1
+    shift
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    fail "waited in vain for $what"
+    return 1
+}
+handlers_installed() { # SIGINT and SIGTERM caught: bits 1 and 14 of SigCgt
+    local mask
+    mask=$(awk '/^SigCgt/ {print $2}' "/proc/$pid/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] && (((0x$mask & 0x4002) == 0x4002))
+}
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+
+# The end of a run: status 0, the farewell, and the settings file expected.
+passed=0
+finish() {
+    local before=$failures
+    until_ "the game to end" gone || kill -9 "$pid" 2>/dev/null
+    wait "$pid"
+    local status=$?
+    [ "$status" -eq 0 ] || fail "status $status, stderr '$(cat err.txt)'"
+    [ "$(cat out.txt)" = "$farewell" ] || fail "stdout was '$(cat out.txt)'"
+    [ "$(cat fusewalk.dat 2>/dev/null)" = "$1" ] ||
+        fail "settings file was '$(cat fusewalk.dat 2>/dev/null | od -c | head -3)'"
+    [ "$failures" -ne "$before" ] || echo "ok: $case"
+}
+
+if [ "${3:-}" = inside ]; then
+    cd "$4"
+    lit() { "$probe" "$win" "$@"; }
+    title_shown() { [ "$(lit 15 15 15 15)" = 1 ] && [ "$(lit 31 190 88 190)" = 58 ]; }
+    muted_label() { [ "$(lit 160 191 164 199)" -lt 45 ]; } # "Sound" where "Mute" leaves white
+    level_shown() { [ "$(lit 120 37 120 37)" = 1 ] && [ "$(lit 540 20 630 20)" = 91 ]; }
+    marker_on_1_2() { [ "$(lit 143 45 143 47)" = 3 ] && [ "$(lit 151 45 151 47)" = 3 ]; }
+    key_notice() { [ "$(lit 20 40 372 49)" -gt 3000 ] && [ "$(lit 80 120 300 127)" -gt 0 ]; }
+    stepped() { marker_on_1_2 || key_notice; }
+    help_shown() { [ "$(lit 80 20 540 29)" -gt 4400 ]; }
+    help_gone() { level_shown && [ "$(lit 80 20 80 180)" = 0 ]; }
+    pause_shown() { [ "$(lit 20 80 412 89)" -gt 3500 ] && [ "$(lit 0 190 639 199)" = 0 ]; }
+    record_entry() { [ "$(lit 30 30 450 39)" -gt 3500 ] && [ "$(lit 250 68 250 68)" = 1 ]; }
+    key() { xdotool key --clearmodifiers "$@"; }
+
+    start() {
+        rm -f fusewalk.dat out.txt err.txt
+        SDL_AUDIODRIVER=dummy "$game" >out.txt 2>err.txt </dev/null &
+        pid=$!
+        win=$(xdotool search --sync --onlyvisible --name "Fuse Walk" | head -1)
+        xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+        until_ "the signal handlers" handlers_installed
+        until_ "the title screen" title_shown
+    }
+    mute() {
+        key F3
+        until_ "the F3 box to offer Sound" muted_label
+    }
+    play() {
+        key Return
+        until_ "a level" level_shown
+    }
+
+    case="a session: title, sound, a level, a step, help, pause, quit, record, leave"
+    start && mute && play &&
+        key Right && until_ "the marker on (1, 2)" stepped &&
+        { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
+        key F1 && until_ "the help window" help_shown &&
+        key Escape && until_ "the level again" help_gone &&
+        key F10 && until_ "the pause dialog" pause_shown &&
+        key Escape && until_ "the record entry" record_entry &&
+        xdotool type E2E && key Return && until_ "the title again" title_shown &&
+        key F10
+    finish "$(printf 'E2E\r\n2\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
+
+    case="the window destroyed from outside, no window manager"
+    start && mute && xdotool windowclose "$win"
+    finish "$muted"
+
+    case="SIGINT during a level"
+    start && mute && play && kill -INT "$pid"
+    finish "$muted"
+
+    case="SIGTERM on the title"
+    start && mute && kill -TERM "$pid"
+    finish "$muted"
+
+    # Under a window manager, closing the window asks the game to end (WM_DELETE_WINDOW).
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    case="a window manager"
+    until_ "openbox" wmctrl -m >/dev/null 2>&1
+    case="closed by the window manager on the title"
+    start && mute && wmctrl -c "Fuse Walk"
+    finish "$muted"
+    case="closed by the window manager during a level"
+    start && mute && play && wmctrl -c "Fuse Walk"
+    finish "$muted"
+    kill "$wm"
+    exit $((failures > 0))
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-farewell="Thank you for playing Fuse Walk!"
-default_file=$(printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1')
 
-# No display: one line naming the cause, non-zero status.
+case="no display"
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game" >out.txt 2>err.txt </dev/null
 status=$?
-[ "$status" -ne 0 ] || fail "no display: status 0"
-[ "$(wc -l <err.txt)" -eq 1 ] && grep -qi display err.txt || fail "no display: stderr was '$(cat err.txt)'"
-[ ! -e fusewalk.dat ] || fail "no display: a settings file was written"
+[ "$status" -ne 0 ] || fail "status 0"
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -qi display err.txt || fail "stderr was '$(cat err.txt)'"
+[ ! -e fusewalk.dat ] || fail "a settings file was written"
 
-# SDL's dummy video driver, asked for by name, is a screen of its own: the game runs and a
-# SIGTERM ends it as a quit from the title screen does.
+case="a display that does not exist"
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:987 "$game" >out.txt 2>err.txt </dev/null
+status=$?
+[ "$status" -ne 0 ] || fail "status 0"
+[ "$(wc -l <err.txt)" -eq 1 ] && grep -q ':987' err.txt || fail "stderr was '$(cat err.txt)'"
+
+# SDL's dummy video driver, asked for by name, is a screen of its own: the game runs, and a
+# SIGTERM once its handlers are in place ends it as a quit from the title screen does.
+case="the dummy driver and SIGTERM"
 rm -f fusewalk.dat
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" >out.txt 2>err.txt </dev/null &
 pid=$!
-sleep 2 # past start-up, signal handlers in place, even under the sanitizers
-kill -TERM $pid
-wait $pid
-status=$?
-[ "$status" -eq 0 ] || fail "dummy driver: status $status, stderr '$(cat err.txt)'"
-[ "$(cat out.txt)" = "$farewell" ] || fail "dummy driver: stdout was '$(cat out.txt)'"
-[ "$(cat fusewalk.dat 2>/dev/null)" = "$default_file" ] || fail "dummy driver: no settings file"
+until_ "the signal handlers" handlers_installed && kill -TERM "$pid"
+finish "$defaults"
 
-# Under Xvfb: start the game, wait for its window, run the given steps, check how it ended.
-play() {
-    local name=$1 steps=$2 expected_file=$3
-    rm -f fusewalk.dat out.txt
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-        "$1" >out.txt 2>err.txt </dev/null & pid=$!
-        win=$(xdotool search --sync --onlyvisible --name "Fuse Walk" | head -1)
-        xdotool windowfocus --sync "$win" 2>/dev/null
-        sleep 0.3
-        eval "$2"
-        for i in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-        kill -9 $pid 2>/dev/null && echo "still running" >>err.txt
-        wait $pid; echo $? >status.txt' _ "$game" "$steps"
-    [ "$(cat status.txt 2>/dev/null)" = 0 ] || fail "$name: status $(cat status.txt 2>/dev/null), stderr '$(cat err.txt)'"
-    [ "$(cat out.txt)" = "$farewell" ] || fail "$name: stdout was '$(cat out.txt)'"
-    [ "$(cat fusewalk.dat 2>/dev/null)" = "$expected_file" ] || fail "$name: settings file was '$(cat fusewalk.dat 2>/dev/null)'"
-}
+xvfb-run -a -s "-screen 0 1920x1440x24" bash "$here" "$game" "$probe" inside "$work" ||
+    failures=$((failures + 1))
 
-play "F10 on the title" 'xdotool key F10' "$default_file"
-play "SIGTERM" 'kill -TERM $pid' "$default_file"
-play "F4 then Esc" 'xdotool key F4; sleep 0.2; xdotool key Escape' "${default_file%1}2"
-
-if [ "$failures" -eq 0 ]; then echo "1 passed, 0 failed"; exit 0; fi
-echo "0 passed, 1 failed"
+if [ "$failures" -eq 0 ]; then
+    echo "all cases passed"
+    exit 0
+fi
+echo "$failures failed"
 exit 1
