@@ -60,7 +60,12 @@ class SdlBackend final : public Backend {
     int64_t lastPumpUs = -1000;
 
     SDL_AudioDeviceID audio = 0;
-    SquareWave wave; // shared with the audio thread, under the device's lock
+    SquareWave wave;
+
+  public:
+    Options options;
+
+  private: // shared with the audio thread, under the device's lock
 };
 
 SdlBackend instance;
@@ -133,13 +138,17 @@ void SdlBackend::open() {
         (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")))
         fail("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
 
-    // The largest whole multiple of 640 x 480 that fits the desktop comfortably.
-    int scale = 1;
+    // The size asked for, or the largest whole multiple of 640 x 480 that fits comfortably.
+    int scale = options.scale;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h - 64) ++scale;
-    window = SDL_CreateWindow("Fuse Walk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+    if (scale == 0) {
+        scale = 1;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h - 64) ++scale;
+    }
+    window = SDL_CreateWindow(
+        "Fuse Walk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+        SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
         std::snprintf(why, sizeof why, "cannot open a window: %s", SDL_GetError());
         fail(why);
@@ -148,7 +157,8 @@ void SdlBackend::open() {
     catchX11Errors();
     SDL_StartTextInput();
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if (!options.mute && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = SquareWave::SAMPLE_RATE;
         want.format = AUDIO_S16SYS;
@@ -198,10 +208,13 @@ void SdlBackend::present(const Region& dirty) {
         if (!picture) return;
         scaler.resize(dw, dh);
         // Coverage is averaged in linear light, then encoded for the screen.
-        for (int i = 0; i <= 256; ++i) {
-            auto v = static_cast<Uint8>(std::lround(255.0 * std::pow(i / 256.0, 1 / 2.2)));
-            palette[i] = SDL_MapRGB(picture->format, v, v, v);
-        }
+        const Colour c = options.colour;
+        auto level = [](uint8_t channel, int i) {
+            const double linear = std::pow(channel / 255.0, 2.2) * i / 256.0;
+            return static_cast<Uint8>(std::lround(255.0 * std::pow(linear, 1 / 2.2)));
+        };
+        for (int i = 0; i <= 256; ++i)
+            palette[i] = SDL_MapRGB(picture->format, level(c.r, i), level(c.g, i), level(c.b, i));
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     }
     Region r = whole ? Region{0, 0, 639, 199} : dirty;
@@ -312,7 +325,8 @@ void SdlBackend::mixAudio(int16_t* out, int samples) {
 } // namespace
 
 // From the first moment on, Ctrl+C and SIGTERM end the run as a quit from the title does.
-void install() {
+void install(const Options& options) {
+    instance.options = options;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     setBackend(&instance);

@@ -1,8 +1,48 @@
-// The game on a desktop: the entry with the SDL backend behind it.
+// The game on a desktop: the command line, the data directory, then the entry with the SDL
+// backend behind it.
+#include "options.h"
 #include "sdl_backend.h"
 #include "shell/gamestate.h"
 
-int main() {
-    pc::sdl::install();
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+int wrong(const std::string& why) {
+    std::fprintf(stderr, "fusewalk: %s\nTry 'fusewalk --help' for more information.\n",
+                 why.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    pc::sdl::Options options;
+    std::string error;
+    if (!pc::sdl::parseOptions(argc, argv, options, error)) return wrong(error);
+    if (options.help) {
+        std::fputs(pc::sdl::usageText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("fusewalk %s\n", FUSEWALK_VERSION);
+        return 0;
+    }
+    std::string dir = options.dataDir;
+    if (options.userDataDir) {
+        dir = pc::sdl::userDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        if (dir.empty()) return wrong("--user-data-dir: neither XDG_DATA_HOME nor HOME is set");
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return wrong("cannot make the directory '" + dir + "': " + ec.message());
+    }
+    if (!dir.empty() && chdir(dir.c_str()) != 0)
+        return wrong("cannot use the directory '" + dir + "': " + std::strerror(errno));
+    pc::sdl::install(options);
     return gameMain();
 }

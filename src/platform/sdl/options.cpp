@@ -1,0 +1,129 @@
+#include "options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pc::sdl {
+
+const char* usageText() {
+    return "Usage: fusewalk [OPTION]...\n"
+           "Walk a grid of hidden bombs, find the key and reach the exit: an action puzzle\n"
+           "game in the style of the DOS era.\n"
+           "\n"
+           "  --fullscreen          start full screen\n"
+           "  --window              start in a window (the default)\n"
+           "  --scale N             make the window N times 640 x 480 (1 to 8)\n"
+           "  --palette COLOUR      the colour of lit pixels: white (the default), amber\n"
+           "                        or green\n"
+           "  --data-dir DIR        keep fusewalk.dat, and screenshots, in DIR (the default\n"
+           "                        is the current directory)\n"
+           "  --user-data-dir       keep them in $XDG_DATA_HOME/fusewalk, or\n"
+           "                        ~/.local/share/fusewalk, made when needed\n"
+           "  --mute                open no sound device; the sound setting stays as it is\n"
+           "  -h, --help            show this help and leave\n"
+           "  --version             show the version and leave\n"
+           "\n"
+           "Keys: arrows move, Space fires a smart bomb, F1 help, F2 key settings, F3 sound,\n"
+           "F4 starting level, Esc or F10 pause or leave, Alt+Enter or F11 full screen,\n"
+           "Print Screen saves a screenshot.\n";
+}
+
+namespace {
+
+// An option's value, from "--name=value" or from the next argument.
+bool takeValue(const char* name, const char* inlineValue, int argc, const char* const* argv, int& i,
+               std::string& value, std::string& error) {
+    if (inlineValue) {
+        value = inlineValue;
+        return true;
+    }
+    if (i + 1 >= argc) {
+        error = std::string("option '--") + name + "' needs a value";
+        return false;
+    }
+    value = argv[++i];
+    return true;
+}
+
+} // namespace
+
+bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!std::strcmp(arg, "-h")) {
+            o.help = true;
+            continue;
+        }
+        if (std::strncmp(arg, "--", 2) != 0 || !arg[2]) {
+            error = std::string("unexpected argument '") + arg + "'";
+            return false;
+        }
+        std::string name = arg + 2;
+        const char* inlineValue = nullptr;
+        if (const char* eq = std::strchr(arg + 2, '=')) {
+            name.assign(arg + 2, eq);
+            inlineValue = eq + 1;
+        }
+        const bool flag = name == "help" || name == "version" || name == "fullscreen" ||
+                          name == "window" || name == "user-data-dir" || name == "mute";
+        if (flag && inlineValue) {
+            error = "option '--" + name + "' takes no value";
+            return false;
+        }
+        std::string value;
+        if (name == "help") {
+            o.help = true;
+        } else if (name == "version") {
+            o.version = true;
+        } else if (name == "fullscreen" || name == "window") {
+            o.fullscreen = name == "fullscreen";
+        } else if (name == "user-data-dir") {
+            o.userDataDir = true;
+            o.dataDir.clear();
+        } else if (name == "mute") {
+            o.mute = true;
+        } else if (name == "scale") {
+            if (!takeValue("scale", inlineValue, argc, argv, i, value, error)) return false;
+            char* end = nullptr;
+            long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end || n < 1 || n > MAX_SCALE) {
+                error = "--scale needs a whole number from 1 to 8, not '" + value + "'";
+                return false;
+            }
+            o.scale = static_cast<int>(n);
+        } else if (name == "palette") {
+            if (!takeValue("palette", inlineValue, argc, argv, i, value, error)) return false;
+            if (value == "white")
+                o.colour = WHITE;
+            else if (value == "amber")
+                o.colour = AMBER;
+            else if (value == "green")
+                o.colour = GREEN;
+            else {
+                error = "--palette needs white, amber or green, not '" + value + "'";
+                return false;
+            }
+        } else if (name == "data-dir") {
+            if (!takeValue("data-dir", inlineValue, argc, argv, i, value, error)) return false;
+            if (value.empty()) {
+                error = "--data-dir needs a directory";
+                return false;
+            }
+            o.dataDir = value;
+            o.userDataDir = false;
+        } else {
+            error = "unrecognized option '" + std::string(arg) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string userDataDir(const char* xdgDataHome, const char* home) {
+    // An XDG path must be absolute to count.
+    if (xdgDataHome && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/fusewalk";
+    if (home && *home) return std::string(home) + "/.local/share/fusewalk";
+    return "";
+}
+
+} // namespace pc::sdl

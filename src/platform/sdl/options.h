@@ -1,0 +1,39 @@
+// The desktop game's command line, in the usual GNU form. Options only change the window, the
+// sound device and where the settings file lives, never how the game plays.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace pc::sdl {
+
+// The colour lit pixels show: the monochrome monitors of the time.
+struct Colour {
+    uint8_t r, g, b;
+    bool operator==(const Colour&) const = default;
+};
+constexpr Colour WHITE{255, 255, 255};
+constexpr Colour AMBER{255, 176, 0};
+constexpr Colour GREEN{51, 255, 51};
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool fullscreen = false;
+    int scale = 0; // times 640 x 480; 0 for the largest that fits the desktop
+    Colour colour = WHITE;
+    std::string dataDir;      // where fusewalk.dat is kept; empty for the current directory
+    bool userDataDir = false; // $XDG_DATA_HOME/fusewalk, or ~/.local/share/fusewalk
+    bool mute = false;        // no sound device at all; the sound setting is untouched
+};
+
+constexpr int MAX_SCALE = 8;
+
+// Reads the arguments; false with a one-line reason in error for a wrong option or value.
+bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+// The text of --help.
+const char* usageText();
+
+// The user's data directory for the game, from the environment ("" when there is no home).
+std::string userDataDir(const char* xdgDataHome, const char* home);
+
+} // namespace pc::sdl

@@ -1,0 +1,138 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace pc::sdl;
+
+namespace {
+
+struct Parse {
+    const char* name;
+    std::vector<const char*> args;
+    bool ok;
+    std::string error;
+    Options expect;
+    friend void PrintTo(const Parse& c, std::ostream* os) { *os << c.name; }
+};
+
+Options with(void (*f)(Options&)) {
+    Options o;
+    f(o);
+    return o;
+}
+
+} // namespace
+
+TEST(Options, AsATable) {
+    const Parse cases[] = {
+        {"nothing", {}, true, "", {}},
+        {"help", {"--help"}, true, "", with([](Options& o) { o.help = true; })},
+        {"h", {"-h"}, true, "", with([](Options& o) { o.help = true; })},
+        {"version", {"--version"}, true, "", with([](Options& o) { o.version = true; })},
+        {"fullscreen", {"--fullscreen"}, true, "", with([](Options& o) { o.fullscreen = true; })},
+        {"the last of fullscreen and window", {"--fullscreen", "--window"}, true, "", {}},
+        {"scale", {"--scale", "3"}, true, "", with([](Options& o) { o.scale = 3; })},
+        {"scale with =", {"--scale=8"}, true, "", with([](Options& o) { o.scale = 8; })},
+        {"scale 0",
+         {"--scale", "0"},
+         false,
+         "--scale needs a whole number from 1 to 8, not '0'",
+         {}},
+        {"scale 9", {"--scale=9"}, false, "--scale needs a whole number from 1 to 8, not '9'", {}},
+        {"scale 2x",
+         {"--scale", "2x"},
+         false,
+         "--scale needs a whole number from 1 to 8, not '2x'",
+         {}},
+        {"scale without its value", {"--scale"}, false, "option '--scale' needs a value", {}},
+        {"amber", {"--palette", "amber"}, true, "", with([](Options& o) { o.colour = AMBER; })},
+        {"green", {"--palette=green"}, true, "", with([](Options& o) { o.colour = GREEN; })},
+        {"white", {"--palette=amber", "--palette=white"}, true, "", {}},
+        {"a palette that is not there",
+         {"--palette", "blue"},
+         false,
+         "--palette needs white, amber or green, not 'blue'",
+         {}},
+        {"data dir", {"--data-dir", "/tmp/x"}, true, "", with([](Options& o) {
+             o.dataDir = "/tmp/x";
+         })},
+        {"data dir empty", {"--data-dir="}, false, "--data-dir needs a directory", {}},
+        {"user data dir", {"--data-dir=/a", "--user-data-dir"}, true, "", with([](Options& o) {
+             o.userDataDir = true;
+         })},
+        {"mute", {"--mute"}, true, "", with([](Options& o) { o.mute = true; })},
+        {"a flag with a value", {"--mute=yes"}, false, "option '--mute' takes no value", {}},
+        {"unknown", {"--bogus"}, false, "unrecognized option '--bogus'", {}},
+        {"a plain argument", {"level5"}, false, "unexpected argument 'level5'", {}},
+        {"a lone dash dash", {"--"}, false, "unexpected argument '--'", {}},
+    };
+    for (const Parse& c : cases) {
+        std::vector<const char*> argv = {"fusewalk"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Options o;
+        std::string error;
+        EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, error), c.ok)
+            << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        if (!c.ok) continue;
+        EXPECT_EQ(o.help, c.expect.help) << c.name;
+        EXPECT_EQ(o.version, c.expect.version) << c.name;
+        EXPECT_EQ(o.fullscreen, c.expect.fullscreen) << c.name;
+        EXPECT_EQ(o.scale, c.expect.scale) << c.name;
+        EXPECT_TRUE(o.colour == c.expect.colour) << c.name;
+        EXPECT_EQ(o.dataDir, c.expect.dataDir) << c.name;
+        EXPECT_EQ(o.userDataDir, c.expect.userDataDir) << c.name;
+        EXPECT_EQ(o.mute, c.expect.mute) << c.name;
+    }
+}
+
+TEST(Options, TheUserDataDirectory) {
+    EXPECT_EQ(userDataDir("/x/data", "/home/a"), "/x/data/fusewalk");
+    EXPECT_EQ(userDataDir("relative", "/home/a"), "/home/a/.local/share/fusewalk");
+    EXPECT_EQ(userDataDir(nullptr, "/home/a"), "/home/a/.local/share/fusewalk");
+    EXPECT_EQ(userDataDir(nullptr, nullptr), "");
+}
+
+// The binary itself: what it prints and its status, before any window could open.
+TEST(Options, TheProgramAnswersAndLeaves) {
+    struct Case {
+        std::string args, out, err;
+        int status;
+    } cases[] = {
+        {"--version", "fusewalk 1.0.0\n", "", 0},
+        {"--help", "Usage: fusewalk [OPTION]...\n", "", 0},
+        {"--palette=red", "",
+         "fusewalk: --palette needs white, amber or green, not 'red'\nTry 'fusewalk --help' for "
+         "more information.\n",
+         2},
+        {"--data-dir /no/such/dir", "",
+         "fusewalk: cannot use the directory '/no/such/dir': No such file or directory\nTry "
+         "'fusewalk --help' for more information.\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        // No display at all: a window that tried to open would fail differently.
+        const std::string errFile = "/tmp/fusewalk-options-" + std::to_string(getpid());
+        std::string cmd =
+            "env -u DISPLAY -u WAYLAND_DISPLAY '" FUSEWALK_GAME "' " + c.args + " 2>" + errFile;
+        std::FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        for (int ch; (ch = std::fgetc(p)) != EOF;) out += static_cast<char>(ch);
+        int rc = pclose(p);
+        std::FILE* e = std::fopen(errFile.c_str(), "r");
+        std::string err;
+        for (int ch; e && (ch = std::fgetc(e)) != EOF;) err += static_cast<char>(ch);
+        if (e) std::fclose(e);
+        std::remove(errFile.c_str());
+        EXPECT_EQ(WEXITSTATUS(rc), c.status) << c.args;
+        EXPECT_EQ(out.substr(0, c.out.size()), c.out) << c.args;
+        EXPECT_EQ(err, c.err) << c.args;
+    }
+}
