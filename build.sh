@@ -8,9 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-play}
 case "$mode" in
-play) packages=(g++ cmake make pkg-config libsdl2-dev) ;;
-test) packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev xvfb xauth xdotool wmctrl openbox
-    clang) ;;
+play) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev) ;;
+test) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev xvfb xauth xdotool
+    wmctrl openbox clang) ;;
 *)
     echo "usage: $0 play|test" >&2
     exit 2

@@ -52,6 +52,17 @@ bool replaceFile(const char* path, const char* data, size_t size) {
     return ok;
 }
 
+std::FILE* createNumberedFile(const char* pattern, char* name, size_t size) {
+    for (int n = 1; n <= 999; ++n) {
+        std::snprintf(name, size, pattern, n);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fdopen(fd, "wb");
+        if (errno != EEXIST) return nullptr;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
 bool readFile(const char* path, char* data, size_t capacity, size_t& size) {
     size = 0;
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);

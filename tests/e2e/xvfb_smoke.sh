@@ -3,10 +3,12 @@
 # SDL's dummy driver, and in a real X server driven with synthetic key presses, both bare and
 # under a window manager. Every step waits on what the window shows or on the process's state,
 # never on a fixed sleep.
-#   xvfb_smoke.sh GAME XPROBE
+#   xvfb_smoke.sh GAME XPROBE SIM IMGCMP
 set -u
 game=$(realpath "$1")
 probe=$(realpath "$2")
+sim=$(realpath "$3")
+imgcmp=$(realpath "$4")
 here=$(realpath "$0")
 farewell="Thank you for playing Fuse Walk!"
 defaults=$(printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1')
@@ -49,8 +51,8 @@ finish() {
     [ "$failures" -ne "$before" ] || echo "ok: $case"
 }
 
-if [ "${3:-}" = inside ]; then
-    cd "$4"
+if [ "${5:-}" = inside ]; then
+    cd "$6"
     lit() { "$probe" "$win" "$@"; }
     title_shown() { [ "$(lit 15 15 15 15)" = 1 ] && [ "$(lit 31 190 88 190)" = 58 ]; }
     muted_label() { [ "$(lit 160 191 164 199)" -lt 45 ]; } # "Sound" where "Mute" leaves white
@@ -64,9 +66,9 @@ if [ "${3:-}" = inside ]; then
     record_entry() { [ "$(lit 30 30 450 39)" -gt 3500 ] && [ "$(lit 250 68 250 68)" = 1 ]; }
     key() { xdotool key --clearmodifiers "$@"; }
 
-    start() {
+    start() { # options
         rm -f fusewalk.dat out.txt err.txt
-        SDL_AUDIODRIVER=dummy "$game" >out.txt 2>err.txt </dev/null &
+        SDL_AUDIODRIVER=dummy "$game" "$@" >out.txt 2>err.txt </dev/null &
         pid=$!
         win=$(xdotool search --sync --onlyvisible --name "Fuse Walk" | head -1)
         xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
@@ -105,6 +107,32 @@ if [ "${3:-}" = inside ]; then
     case="SIGTERM on the title"
     start && mute && kill -TERM "$pid"
     finish "$muted"
+
+    # Print Screen: the picture in the colour on screen, as the next free file, and never a
+    # key for the game; the same help screen as the sim's picture of it.
+    case="screenshots"
+    printf 'wait 100\npress F1\nwait 1000\nshot help.pbm\n' >help.sim
+    "$sim" help.sim >/dev/null
+    rm -f fusewalk-*.png
+    start --palette amber && key F1 && until_ "the help window" help_shown &&
+        key Print && until_ "the first screenshot" test -s fusewalk-001.png &&
+        key Print && until_ "the second screenshot" test -s fusewalk-002.png &&
+        [ "$(lit 5 4 colour)" = "#ffb000" ] || fail "lit pixels are not amber: $(lit 5 4 colour)"
+    "$imgcmp" fusewalk-001.png help.pbm | grep -q "^0 pixels differ, lit #ffb000" ||
+        fail "the screenshot: $("$imgcmp" fusewalk-001.png help.pbm)"
+    cmp -s fusewalk-001.png fusewalk-002.png || fail "the same screen saved twice differs"
+    help_shown || fail "Print Screen reached the game"
+    key Escape && until_ "the title" title_shown && key F10
+    finish "$defaults"
+
+    case="a screenshot that cannot be saved"
+    for n in $(seq -w 1 999); do : >"fusewalk-$n.png"; done
+    start && key Print && until_ "the complaint" grep -q "cannot save a screenshot" err.txt &&
+        title_shown && key F10
+    finish "$defaults"
+    [ "$(wc -l <err.txt)" -eq 1 ] || fail "stderr was '$(cat err.txt)'"
+    [ ! -s fusewalk-001.png ] || fail "a file was overwritten"
+    rm -f fusewalk-*.png
 
     # Under a window manager, closing the window asks the game to end (WM_DELETE_WINDOW).
     openbox >/dev/null 2>&1 &
@@ -147,7 +175,8 @@ pid=$!
 until_ "the signal handlers" handlers_installed && kill -TERM "$pid"
 finish "$defaults"
 
-xvfb-run -a -s "-screen 0 1920x1440x24" bash "$here" "$game" "$probe" inside "$work" ||
+xvfb-run -a -s "-screen 0 1920x1440x24" bash "$here" "$game" "$probe" "$sim" "$imgcmp" inside \
+    "$work" ||
     failures=$((failures + 1))
 
 if [ "$failures" -eq 0 ]; then

@@ -1,16 +1,14 @@
 // The desktop game's command line, in the usual GNU form. Options only change the window, the
 // sound device and where the settings file lives, never how the game plays.
 #pragma once
-#include <cstdint>
+#include "platform/png.h"
+
 #include <string>
 
 namespace pc::sdl {
 
 // The colour lit pixels show: the monochrome monitors of the time.
-struct Colour {
-    uint8_t r, g, b;
-    bool operator==(const Colour&) const = default;
-};
+using Colour = Rgb;
 constexpr Colour WHITE{255, 255, 255};
 constexpr Colour AMBER{255, 176, 0};
 constexpr Colour GREEN{51, 255, 51};

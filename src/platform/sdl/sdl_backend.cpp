@@ -2,12 +2,15 @@
 
 #include "../backend.h"
 #include "keys.h"
+#include "platform/files.h"
+#include "platform/png.h"
 #include "platform/squarewave.h"
 #include "scaler.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -49,6 +52,7 @@ class SdlBackend final : public Backend {
     void textInput(const char* utf8);
     void toggleFullscreen();
     void windowLost();
+    void saveScreenshot();
 
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     SDL_Window* window = nullptr;
@@ -245,10 +249,28 @@ void SdlBackend::toggleFullscreen() {
     windowLost();
 }
 
+// The picture as it is, in the colour on screen, as the next free fusewalk-NNN.png of the data
+// directory. A save that fails says so on stderr and changes nothing else.
+void SdlBackend::saveScreenshot() {
+    char name[32];
+    std::FILE* f = createNumberedFile("fusewalk-%03d.png", name, sizeof name);
+    bool ok = f && writePng(f, options.colour);
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::fprintf(stderr, "fusewalk: cannot save a screenshot: %s\n",
+                     f ? "the file could not be written" : std::strerror(errno));
+        if (f) std::remove(name);
+    }
+}
+
 void SdlBackend::keyDown(const SDL_Keysym& k) {
     dropText = false;
     if (isFullscreenKey(k)) {
         toggleFullscreen();
+        return;
+    }
+    if (k.scancode == SDL_SCANCODE_PRINTSCREEN) {
+        saveScreenshot(); // for the player, not the game
         return;
     }
     std::optional<Key> key = translateKey(k);
