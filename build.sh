@@ -10,7 +10,7 @@ mode=${1:-play}
 case "$mode" in
 play) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev) ;;
 test) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev xvfb xauth xdotool
-    wmctrl openbox clang) ;;
+    wmctrl openbox clang dpkg-dev desktop-file-utils appstream man-db) ;;
 *)
     echo "usage: $0 play|test" >&2
     exit 2
@@ -103,5 +103,9 @@ test)
     build build-sanitize -DFUSEWALK_TESTS=ON -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=ON
     testing build-sanitize
     fuzzing
+    build build-package -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF
+    step "packaging" package.log bash -c "cd build-package && cpack -G DEB"
+    step "checking the package" package-check.log \
+        tests/package/check.sh build-package/fusewalk_1.0.0_amd64.deb
     ;;
 esac

@@ -1,6 +1,7 @@
 #include "sdl_backend.h"
 
 #include "../backend.h"
+#include "icon.h"
 #include "keys.h"
 #include "platform/files.h"
 #include "platform/png.h"
@@ -158,6 +159,12 @@ void SdlBackend::open() {
         fail(why);
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
+    std::vector<uint8_t> icon = drawIcon(64);
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 64, 64, 32, 64 * 4,
+                                                            SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, s);
+        SDL_FreeSurface(s);
+    }
     catchX11Errors();
     SDL_StartTextInput();
 
