@@ -107,3 +107,50 @@ TEST(SdlScaler, RowsAndColumnsComeOutEven) {
         }
     }
 }
+
+TEST(SdlKeys, GamepadButtonsGiveTheKeyboardsKeys) {
+    struct Case {
+        SDL_GameControllerButton button;
+        std::string expected;
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "0,72"},   {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "0,80"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "0,75"}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "0,77"},
+        {SDL_CONTROLLER_BUTTON_A, "32"},           {SDL_CONTROLLER_BUTTON_B, "27"},
+        {SDL_CONTROLLER_BUTTON_BACK, "27"},        {SDL_CONTROLLER_BUTTON_START, "13"},
+        {SDL_CONTROLLER_BUTTON_X, "none"},         {SDL_CONTROLLER_BUTTON_GUIDE, "none"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bytes(translateButton(c.button)), c.expected)
+            << SDL_GameControllerGetStringForButton(c.button);
+}
+
+// The left stick: a move when it passes the dead zone, none while it is held or wobbles, the
+// next only after it is let go or turned the other way.
+TEST(SdlKeys, TheStickMovesOncePerPush) {
+    const auto X = SDL_CONTROLLER_AXIS_LEFTX, Y = SDL_CONTROLLER_AXIS_LEFTY;
+    struct Step {
+        SDL_GameControllerAxis axis;
+        int16_t value;
+        std::string expected;
+    } steps[] = {
+        {X, 3000, "none"},
+        {X, 15999, "none"},
+        {X, 16000, "0,77"},
+        {X, 32767, "none"},
+        {X, 12000, "none"},
+        {X, 20000, "none"},
+        {X, 7000, "none"},
+        {X, 20000, "0,77"},
+        {X, -32768, "0,75"},
+        {X, 0, "none"},
+        {Y, -20000, "0,72"},
+        {Y, -20000, "none"},
+        {Y, 25000, "0,80"},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 32767, "none"},
+        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "none"},
+    };
+    Stick stick;
+    int i = 0;
+    for (const Step& s : steps)
+        EXPECT_EQ(bytes(translateStick(stick, s.axis, s.value)), s.expected) << "step " << i++;
+}

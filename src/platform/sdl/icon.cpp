@@ -31,7 +31,7 @@ int shade(double x, double y, double line, bool dots) {
     const int row = std::min(2, static_cast<int>((y - GRID_FROM) / CELL));
     const double dx = x - cellCentre(col), dy = y - cellCentre(row);
     const double d = std::sqrt(dx * dx + dy * dy);
-    if (row == 0 && col == 0) return d <= CELL * 0.32 ? 2 : 1;  // the player
+    if (row == 0 && col == 0) return d <= CELL * 0.32 ? 2 : 1;                    // the player
     if (row == 2 && col == 2) return d <= CELL * 0.32 && d >= CELL * 0.2 ? 2 : 1; // the exit
     // The close-dot hatching of unexplored squares: dots on a staggered lattice.
     if (!dots) return 3;

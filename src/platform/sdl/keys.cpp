@@ -86,6 +86,52 @@ std::optional<Key> translateKey(const SDL_Keysym& k) {
     return std::nullopt;
 }
 
+std::optional<Key> translateButton(SDL_GameControllerButton button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return extendedKey(SCAN_UP);
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return extendedKey(SCAN_DOWN);
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return extendedKey(SCAN_LEFT);
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return extendedKey(SCAN_RIGHT);
+    case SDL_CONTROLLER_BUTTON_A:
+        return plainKey(KEY_SPACE);
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return plainKey(KEY_ESC);
+    case SDL_CONTROLLER_BUTTON_START:
+        return plainKey(KEY_ENTER);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Key> translateStick(Stick& stick, SDL_GameControllerAxis axis, int16_t value) {
+    int8_t* held;
+    uint8_t minus, plus;
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        held = &stick.x;
+        minus = SCAN_LEFT;
+        plus = SCAN_RIGHT;
+    } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        held = &stick.y;
+        minus = SCAN_UP;
+        plus = SCAN_DOWN;
+    } else {
+        return std::nullopt;
+    }
+    const int8_t now = value >= STICK_PUSH ? 1 : value <= -STICK_PUSH ? -1 : 0;
+    if (now == 0) {
+        if (value > -STICK_RELEASE && value < STICK_RELEASE) *held = 0;
+        return std::nullopt;
+    }
+    if (now == *held) return std::nullopt;
+    *held = now;
+    return extendedKey(now > 0 ? plus : minus);
+}
+
 int textToBytes(const char* utf8, unsigned char* out, int size) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
     int n = 0;

@@ -21,6 +21,8 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace pc::sdl {
 namespace {
@@ -63,6 +65,9 @@ class SdlBackend final : public Backend {
     bool windowChanged = true;
     bool dropText = false;
     int64_t lastPumpUs = -1000;
+
+    std::vector<SDL_GameController*> controllers; // picked up as they are plugged in
+    std::vector<Stick> sticks;
 
     SDL_AudioDeviceID audio = 0;
     SquareWave wave;
@@ -169,6 +174,7 @@ void SdlBackend::open() {
     SDL_StartTextInput();
 
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // without one, the keyboard alone
     if (!options.mute && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = SquareWave::SAMPLE_RATE;
@@ -307,6 +313,37 @@ void SdlBackend::handle(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         textInput(e.text.text);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            controllers.push_back(c);
+            sticks.emplace_back();
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        for (size_t i = 0; i < controllers.size(); ++i)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controllers[i])) ==
+                e.cdevice.which) {
+                SDL_GameControllerClose(controllers[i]);
+                controllers.erase(controllers.begin() + static_cast<long>(i));
+                sticks.erase(sticks.begin() + static_cast<long>(i));
+                break;
+            }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (std::optional<Key> key =
+                translateButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+            pushKey(*key);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        for (size_t i = 0; i < controllers.size(); ++i)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controllers[i])) ==
+                e.caxis.which) {
+                if (std::optional<Key> key =
+                        translateStick(sticks[i], static_cast<SDL_GameControllerAxis>(e.caxis.axis),
+                                       e.caxis.value))
+                    pushKey(*key);
+            }
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
@@ -332,7 +369,10 @@ void SdlBackend::pollInput() {
 // down: a wait that ends early would show the game the time before it.
 void SdlBackend::waitUntil(int64_t us) {
     int64_t left = us == WAIT_FOREVER ? MAX_WAIT_MS * 1000LL : us - micros();
-    if (left > 0) {
+    if (left > 0 && !controllers.empty()) {
+        // With a gamepad SDL's wait polls every millisecond; a few are plenty for a hand.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(left, 4000)));
+    } else if (left > 0) {
         int ms = static_cast<int>(std::min<int64_t>((left + 999) / 1000, MAX_WAIT_MS));
         SDL_WaitEventTimeout(nullptr, ms);
     }
