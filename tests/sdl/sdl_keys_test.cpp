@@ -1,5 +1,6 @@
 #include "keys.h"
-#include "scaler.h"
+#include "platform/scaler.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+using namespace pc;
 using namespace pc::sdl;
 
 namespace {

@@ -26,8 +26,5 @@ std::optional<Key> translateStick(Stick& stick, SDL_GameControllerAxis axis, int
 // Alt+Enter and F11 switch full screen; they never reach the game.
 bool isFullscreenKey(const SDL_Keysym& key);
 
-// Printable ASCII as it is, other characters as their code page 437 byte, if any.
-// Returns how many bytes were written to out (at most size).
-int textToBytes(const char* utf8, unsigned char* out, int size);
 
 } // namespace pc::sdl

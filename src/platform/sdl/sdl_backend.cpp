@@ -5,8 +5,9 @@
 #include "keys.h"
 #include "platform/files.h"
 #include "platform/png.h"
+#include "platform/scaler.h"
 #include "platform/squarewave.h"
-#include "scaler.h"
+#include "platform/text.h"
 
 #include <SDL.h>
 

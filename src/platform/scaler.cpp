@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace pc::sdl {
+namespace pc {
 
 // Output pixel o covers source [o * srcN / outN, (o + 1) * srcN / outN); in units of 1/outN
 // source pixels that is [o * srcN, (o + 1) * srcN), so the overlaps are exact integers.
@@ -68,4 +68,4 @@ Scaler::Rect Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int
     return {ox1, oy1, ox2 - ox1 + 1, oy2 - oy1 + 1};
 }
 
-} // namespace pc::sdl
+} // namespace pc

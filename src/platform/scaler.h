@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pc::sdl {
+namespace pc {
 
 class Scaler {
   public:
@@ -37,4 +37,4 @@ class Scaler {
     mutable std::vector<uint16_t> rows; // 200 rows of horizontally scaled coverage, 0..256
 };
 
-} // namespace pc::sdl
+} // namespace pc

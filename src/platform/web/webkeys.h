@@ -1,0 +1,20 @@
+// A browser's key event as the bytes the PC keyboard gives: extended keys by the physical key
+// (KeyboardEvent.code, or its key for the keypad without Num Lock), characters as typed.
+#pragma once
+#include "platform/scancodes.h"
+
+#include <optional>
+
+namespace pc::web {
+
+struct WebKey {
+    const char* code; // KeyboardEvent.code
+    const char* key;  // KeyboardEvent.key
+    bool shift, ctrl, alt, altGraph;
+};
+
+std::optional<Key> translateWebKey(const WebKey& k);
+// F11 and Alt+Enter switch full screen; they never reach the game.
+bool isWebFullscreenKey(const WebKey& k);
+
+} // namespace pc::web
