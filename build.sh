@@ -2,6 +2,7 @@
 # Sets up a Debian or Ubuntu machine, builds, and then plays or tests.
 #   ./build.sh play   build and launch the game
 #   ./build.sh test   build warning-free and run every test, then again under the sanitizers
+#   ./build.sh web    build the browser version and serve it on http://127.0.0.1:8080/
 # Each mode has its own build folders and passes every option, so neither disturbs the other.
 # What the tools print goes to build-logs/; a step that fails says where to look.
 set -euo pipefail
@@ -10,9 +11,11 @@ mode=${1:-play}
 case "$mode" in
 play) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev) ;;
 test) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev xvfb xauth xdotool
-    wmctrl openbox clang dpkg-dev desktop-file-utils appstream man-db) ;;
+    wmctrl openbox clang dpkg-dev desktop-file-utils appstream man-db emscripten nodejs
+    chromium) ;;
+web) packages=(cmake make emscripten nodejs) ;;
 *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|web" >&2
     exit 2
     ;;
 esac
@@ -92,7 +95,19 @@ fuzzing() {
     done
 }
 
+# The browser build: emscripten's optimizer wants Debian's node modules.
+web() {
+    export NODE_PATH=/usr/share/nodejs
+    step "configuring build-web" build-web-configure.log \
+        emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DFUSEWALK_TESTS=OFF
+    step "building build-web" build-web-build.log cmake --build build-web -j "$jobs"
+}
+
 case "$mode" in
+web)
+    web
+    exec node tools/web/serve.mjs build-web/site 8080
+    ;;
 play)
     build build -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=OFF -DFUSEWALK_SANITIZE=OFF
     exec ./build/fusewalk
@@ -107,5 +122,10 @@ test)
     step "packaging" package.log bash -c "cd build-package && cpack -G DEB"
     step "checking the package" package-check.log \
         tests/package/check.sh build-package/fusewalk_1.0.0_amd64.deb
+    web
+    step "installing playwright-core" npm.log npm ci --prefix tests/web --no-audit --no-fund
+    step "testing build-web in chromium" build-web-test.log \
+        node tests/web/browser_test.mjs build-web/site build-logs
+    tail -n 1 "$logs/build-web-test.log"
     ;;
 esac

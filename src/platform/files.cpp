@@ -45,7 +45,11 @@ bool replaceFile(const char* path, const char* data, size_t size) {
         ok = w > 0;
         if (ok) done += static_cast<size_t>(w);
     }
+#ifndef __EMSCRIPTEN__
+    // In a browser the storage is synced as a whole (the web backend's syncFiles), and an
+    // fsync would wait for that, which a page that is going away cannot.
     ok = ok && fsync(fd) == 0;
+#endif
     ok = close(fd) == 0 && ok;
     ok = ok && std::rename(temp, path) == 0;
     if (!ok) unlink(temp);

@@ -1,9 +1,16 @@
 #include "scaler.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstddef>
 
 namespace pc {
+
+uint8_t coverageLevel(uint8_t channel, int i) {
+    const double linear = std::pow(channel / 255.0, 2.2) * i / 256.0;
+    return static_cast<uint8_t>(std::lround(255.0 * std::pow(linear, 1 / 2.2)));
+}
 
 // Output pixel o covers source [o * srcN / outN, (o + 1) * srcN / outN); in units of 1/outN
 // source pixels that is [o * srcN, (o + 1) * srcN), so the overlaps are exact integers.

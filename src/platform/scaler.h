@@ -6,6 +6,16 @@
 
 namespace pc {
 
+// The colour lit pixels show.
+struct Rgb {
+    uint8_t r, g, b;
+    constexpr bool operator==(const Rgb&) const = default;
+};
+
+// A channel of the lit colour at coverage i of 256, blended in linear light and encoded for
+// the screen.
+uint8_t coverageLevel(uint8_t channel, int i);
+
 class Scaler {
   public:
     // Output of width x height; pixels are 32-bit values from the given palette of 257 levels.

@@ -227,12 +227,9 @@ void SdlBackend::present(const Region& dirty) {
         scaler.resize(dw, dh);
         // Coverage is averaged in linear light, then encoded for the screen.
         const Colour c = options.colour;
-        auto level = [](uint8_t channel, int i) {
-            const double linear = std::pow(channel / 255.0, 2.2) * i / 256.0;
-            return static_cast<Uint8>(std::lround(255.0 * std::pow(linear, 1 / 2.2)));
-        };
         for (int i = 0; i <= 256; ++i)
-            palette[i] = SDL_MapRGB(picture->format, level(c.r, i), level(c.g, i), level(c.b, i));
+            palette[i] = SDL_MapRGB(picture->format, coverageLevel(c.r, i), coverageLevel(c.g, i),
+                                    coverageLevel(c.b, i));
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     }
     Region r = whole ? Region{0, 0, 639, 199} : dirty;

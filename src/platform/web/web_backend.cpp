@@ -1,0 +1,155 @@
+#include "web_backend.h"
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/scaler.h"
+#include "platform/squarewave.h"
+#include "webkeys.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+namespace pc::web {
+namespace {
+
+// A sleep in the browser is never shorter than a few milliseconds; the game's clock does not
+// count on them, and this long a wait still lets keys and redraws through.
+constexpr int MAX_WAIT_MS = 50;
+// A loop that never waits still yields this often, so the page never freezes.
+constexpr int64_t YIELD_EVERY_US = 16000;
+
+class WebBackend final : public Backend {
+  public:
+    void open() override { resized = true; }
+    void close() override { syncFiles(); }
+    void pollInput() override {
+        const int64_t now = micros();
+        if (now - lastYieldUs < YIELD_EVERY_US) return;
+        emscripten_sleep(0);
+        lastYieldUs = micros();
+    }
+    void waitUntil(int64_t us) override {
+        const int64_t left = us == WAIT_FOREVER ? MAX_WAIT_MS * 1000LL : us - micros();
+        const int ms = static_cast<int>(std::clamp<int64_t>((left + 999) / 1000, 0, MAX_WAIT_MS));
+        emscripten_sleep(static_cast<unsigned>(ms));
+        lastYieldUs = micros();
+    }
+    void present(const Region& r) override;
+    int64_t micros() override {
+        return static_cast<int64_t>(emscripten_get_now() * 1000.0) - startUs;
+    }
+    int64_t calendarSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
+    void speaker(uint32_t divisor, int64_t us) override { wave.change(us, divisor); }
+
+    int64_t startUs = static_cast<int64_t>(emscripten_get_now() * 1000.0);
+    int64_t lastYieldUs = 0;
+    SquareWave wave;
+    Scaler scaler;
+    std::vector<uint32_t> pixels;
+    uint32_t palette[257] = {};
+    Rgb colour{255, 255, 255};
+    int width = 640, height = 480;
+    bool resized = true;
+};
+
+WebBackend instance;
+
+// The canvas's pixels, from the scaled picture in our memory.
+EM_JS(void, putPixels, (uint32_t * pixels, int width, int height, int x, int y, int w, int h), {
+    const canvas = Module.canvas;
+    if (canvas.width != width || canvas.height != height) {
+        canvas.width = width;
+        canvas.height = height;
+    }
+    const view = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+    canvas.getContext("2d").putImageData(new ImageData(view, width, height), 0, 0, x, y, w, h);
+});
+
+void WebBackend::present(const Region& dirty) {
+    Region r = dirty;
+    if (resized) {
+        resized = false;
+        scaler.resize(width, height);
+        pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+        // Bytes red, green, blue, alpha in memory, as ImageData has them.
+        for (int i = 0; i <= 256; ++i)
+            palette[i] = 0xFF000000u | static_cast<uint32_t>(coverageLevel(colour.b, i)) << 16 |
+                         static_cast<uint32_t>(coverageLevel(colour.g, i)) << 8 |
+                         coverageLevel(colour.r, i);
+        r = {0, 0, 639, 199};
+    }
+    Scaler::Rect done =
+        scaler.scale(framebuffer, pixels.data(), width, palette, r.x1, r.y1, r.x2, r.y2);
+    putPixels(pixels.data(), width, height, done.x, done.y, done.w, done.h);
+}
+
+EM_JS(void, startSync, (), {
+    Module.filesSynced = false;
+    FS.syncfs(false, function(error) {
+        if (error) console.error("fusewalk: the browser's storage: " + error);
+        Module.filesSynced = true;
+    });
+});
+EM_JS(int, syncDone, (), { return Module.filesSynced ? 1 : 0; });
+
+} // namespace
+
+void install() {
+    setBackend(&instance);
+}
+
+void syncFiles() {
+    startSync();
+    while (!syncDone()) emscripten_sleep(10);
+}
+
+} // namespace pc::web
+
+// What the page calls.
+extern "C" {
+
+// A key from the page: 1 when the game took it (the page then keeps it from the browser), 2 to
+// switch full screen, 0 for a key the game does not know.
+EMSCRIPTEN_KEEPALIVE int web_key(const char* code, const char* key, int modifiers) {
+    const pc::web::WebKey k{code, key, (modifiers & 1) != 0, (modifiers & 2) != 0,
+                            (modifiers & 4) != 0, (modifiers & 8) != 0};
+    if (pc::web::isWebFullscreenKey(k)) return 2;
+    std::optional<pc::Key> translated = pc::web::translateWebKey(k);
+    if (!translated) return 0;
+    pc::pushKey(*translated);
+    return 1;
+}
+
+// The canvas's size in device pixels has changed.
+EMSCRIPTEN_KEEPALIVE void web_resize(int width, int height) {
+    pc::web::instance.width = std::max(width, 64);
+    pc::web::instance.height = std::max(height, 48);
+    pc::web::instance.resized = true;
+    pc::invalidateScreen();
+}
+
+// The colour of lit pixels: 0 white, 1 amber, 2 green.
+EMSCRIPTEN_KEEPALIVE void web_palette(int which) {
+    static const pc::Rgb COLOURS[3] = {{255, 255, 255}, {255, 176, 0}, {51, 255, 51}};
+    pc::web::instance.colour = COLOURS[std::clamp(which, 0, 2)];
+    pc::web::instance.resized = true;
+    pc::invalidateScreen();
+}
+
+// The next samples for the sound card, as floats, asked for at the page's moment nowMs.
+EMSCRIPTEN_KEEPALIVE float* web_mix(int samples, double nowMs) {
+    static std::vector<int16_t> raw;
+    static std::vector<float> out;
+    raw.resize(static_cast<size_t>(samples));
+    out.resize(static_cast<size_t>(samples));
+    pc::web::instance.wave.mix(raw.data(), samples,
+                               static_cast<int64_t>(nowMs * 1000.0) - pc::web::instance.startUs);
+    for (int i = 0; i < samples; ++i) out[static_cast<size_t>(i)] = raw[static_cast<size_t>(i)] / 32768.0f;
+    return out.data();
+}
+
+} // extern "C"
