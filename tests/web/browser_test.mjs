@@ -85,6 +85,11 @@ if ((await lit(20, 40, 372, 49)) > 3000) { // the key lay there: its notice
 }
 const scrolled = await page.evaluate(() => window.scrollY);
 if (scrolled !== 0) fail("the page scrolled by " + scrolled);
+// F5 is the game's (it means nothing there), not the browser's reload.
+await page.evaluate(() => { window.stillHere = true; });
+await page.keyboard.press("F5");
+await page.waitForTimeout(300);
+if (!(await page.evaluate(() => window.stillHere === true))) fail("F5 reloaded the page");
 await page.keyboard.press("F10");
 await until("the pause dialog", pause);
 await page.keyboard.press("Escape");
