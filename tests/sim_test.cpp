@@ -1,4 +1,6 @@
 // fusewalk-sim as a player of scripts: its commands, its errors and its exit statuses.
+#include "platform/replay.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -306,4 +308,164 @@ TEST_F(SimGame, EveryScriptGivesItsGoldenOutput) {
         ++checked;
     }
     EXPECT_GE(checked, 5);
+}
+
+// Recorded and replayed: the same run, to the byte of its final state and picture.
+class Replays : public Sim {
+  protected:
+    std::string golden(const std::string& name) const {
+        std::ifstream in(std::string(FUSEWALK_TEST_DIR) + "/sim/" + name);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The final dump without its clock: virtual time runs differently in a replay.
+    std::string state(const std::string& dump) const {
+        std::string d = file(dump);
+        size_t at = d.find("clock=");
+        return at == std::string::npos ? d : d.erase(at, d.find('\n', at) + 1 - at);
+    }
+    std::string bytes(const std::string& name) const { return file(name); }
+    void write(const std::string& name, const std::string& data) const {
+        std::ofstream(dir / name, std::ios::binary) << data;
+    }
+};
+
+TEST_F(Replays, ARecordedRunReplaysExactly) {
+    for (const char* script : {"clear_level.sim", "lose_life.sim", "pause_record.sim"}) {
+        for (const auto& f : fs::directory_iterator(dir)) fs::remove_all(f.path());
+        std::ofstream(dir / "play.sim")
+            << golden(script) << "end\ndump recorded.txt\nshot recorded.pbm\n";
+        SimRun rec = run("", "--record run.fwr play.sim");
+        ASSERT_EQ(rec.status, 0) << script << ": " << rec.err;
+        const std::string saved = file("fusewalk.dat");
+        fs::remove(dir / "fusewalk.dat");
+        std::ofstream(dir / "look.sim") << "end\ndump replayed.txt\nshot replayed.pbm\n";
+        SimRun r = run("", "--replay run.fwr look.sim");
+        EXPECT_EQ(r.status, 0) << script << ": " << r.err;
+        EXPECT_NE(r.err.find("the run consumed the recording exactly"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, rec.out) << script;
+        EXPECT_EQ(state("replayed.txt"), state("recorded.txt")) << script;
+        EXPECT_TRUE(file("replayed.pbm") == file("recorded.pbm")) << script << ": the final screen";
+        EXPECT_FALSE(fs::exists(dir / "fusewalk.dat")) << script << ": a replay writes no file";
+        EXPECT_FALSE(saved.empty());
+    }
+}
+
+// A file cut at any block's end still replays up to there, and says where it stops.
+TEST_F(Replays, ACutRecordingReadsToItsLastWholeBlock) {
+    std::ofstream(dir / "play.sim") << golden("pause_record.sim");
+    ASSERT_EQ(run("", "--record run.fwr play.sim").status, 0);
+    const std::string whole = bytes("run.fwr");
+    pc::replay::Parsed parsed;
+    std::string error;
+    ASSERT_TRUE(pc::replay::parseFile(whole, parsed, error)) << error;
+    ASSERT_GE(parsed.blocks, 3);
+    std::vector<size_t> ends;
+    for (size_t i = 1; i < parsed.blockStarts.size(); ++i)
+        ends.push_back(parsed.blockStarts[i].second - 2);
+    ends.push_back(whole.size());
+    for (size_t cut : ends) {
+        write("cut.fwr", whole.substr(0, cut));
+        pc::replay::Parsed p;
+        ASSERT_TRUE(pc::replay::parseFile(whole.substr(0, cut), p, error)) << cut;
+        EXPECT_EQ(p.wholeBytes, cut);
+        SimRun r = run("", "--replay cut.fwr");
+        if (cut == whole.size()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+        } else {
+            EXPECT_EQ(r.status, 2) << cut;
+            EXPECT_NE(r.err.find("the recording ends at offset " + std::to_string(cut) +
+                                 " before the game did"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+    // Cut inside a block: the whole blocks before it still count.
+    write("cut.fwr", whole.substr(0, ends[0] + 3));
+    SimRun r = run("", "--replay cut.fwr");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the last 3 bytes (from offset " + std::to_string(ends[0]) +
+                         ") are not a whole block"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
+    std::ofstream(dir / "play.sim") << golden("lose_life.sim");
+    ASSERT_EQ(run("", "--record run.fwr play.sim").status, 0);
+    const std::string whole = bytes("run.fwr");
+    pc::replay::Parsed parsed;
+    std::string error;
+    ASSERT_TRUE(pc::replay::parseFile(whole, parsed, error));
+    const size_t firstBlock = parsed.blockStarts[0].second - 2;
+    std::string corrupt = whole, version = whole, game = whole;
+    corrupt[firstBlock + 3] = static_cast<char>(corrupt[firstBlock + 3] ^ 0x40);
+    version[4] = 9;
+    game[7] = '9'; // "1.0.0" becomes "1.9.0", with the header's checksum fixed
+    game = pc::replay::encodeHeader({"1.9.0", parsed.header.hasSettings, parsed.header.settings}) +
+           whole.substr(firstBlock);
+    struct Case {
+        const char* name;
+        std::string data, message;
+    } cases[] = {
+        {"foreign", "GIF89a...", "not a Fuse Walk replay (at offset 0)"},
+        {"empty", "", "not a Fuse Walk replay (at offset 0)"},
+        {"cut in its header", whole.substr(0, 9), "the header is cut short (at offset 9)"},
+        {"another format version", version, "a replay of another format version (at offset 4)"},
+        {"another game version", game, "a replay of Fuse Walk 1.9.0, not 1.0.0 (at offset 6)"},
+        {"a damaged block", corrupt,
+         "a damaged block (at offset " + std::to_string(firstBlock) + ")"},
+    };
+    for (const Case& c : cases) {
+        write("bad.fwr", c.data);
+        SimRun r = run("", "--replay bad.fwr");
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.err, "fusewalk-sim: bad.fwr: " + c.message + "\n") << c.name;
+    }
+}
+
+TEST(ReplayFormat, HeadersAndRecordsRoundTrip) {
+    struct Case {
+        const char* name;
+        pc::replay::Header header;
+    } cases[] = {
+        {"no settings file", {"1.0.0", false, ""}},
+        {"the default file",
+         {"1.0.0", true, "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1"}},
+        {"an empty file", {"1.0.0", true, ""}},
+        {"binary bytes", {"1.0.0", true, std::string("\0\x1a\xff\r\n", 5)}},
+    };
+    for (const Case& c : cases) {
+        pc::replay::Parsed p;
+        std::string error;
+        ASSERT_TRUE(pc::replay::parseFile(pc::replay::encodeHeader(c.header), p, error)) << c.name;
+        EXPECT_EQ(p.header.gameVersion, c.header.gameVersion) << c.name;
+        EXPECT_EQ(p.header.hasSettings, c.header.hasSettings) << c.name;
+        EXPECT_EQ(p.header.settings, c.header.settings) << c.name;
+        EXPECT_EQ(p.blocks, 0) << c.name;
+    }
+    // Records: each kind with small and large numbers reads back as so many records.
+    std::string records = {pc::replay::TICK_NEW,
+                           0x02,
+                           pc::replay::TICK_SAME,
+                           static_cast<char>(0xFF),
+                           0x7F,
+                           pc::replay::KEY,
+                           0x05,
+                           0x00,
+                           0x48,
+                           0x01,
+                           pc::replay::CALENDAR,
+                           static_cast<char>(0x80),
+                           0x01,
+                           pc::replay::QUIT,
+                           0x00,
+                           pc::replay::END,
+                           0x03};
+    std::string error;
+    EXPECT_EQ(pc::replay::countRecords(records, error), 6) << error;
+    EXPECT_EQ(pc::replay::countRecords(std::string(1, '\x09'), error), -1);
+    EXPECT_EQ(error, "an unknown record at record offset 0");
+    EXPECT_EQ(pc::replay::countRecords(std::string("\x02\x80", 2), error), -1);
 }

@@ -1,6 +1,6 @@
 // The story scenes, the ending, and a whole game from the title to the farewell.
-#include "board/board.h"
 #include "autoplay.h"
+#include "board/board.h"
 #include "screens/screens.h"
 #include "ui/frame.h"
 

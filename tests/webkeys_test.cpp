@@ -58,7 +58,7 @@ TEST(WebKeys, TranslationTable) {
         {key("F11", "F11"), "none"},
         {key("F12", "F12"), "none"},
         {key("KeyF", "f", "a"), "0,33"},
-        {key("KeyQ", "@", "ag"), "64"}, // AltGr types through
+        {key("KeyQ", "@", "ag"), "64"},      // AltGr types through
         {key("Numpad8", "ArrowUp"), "0,72"}, // the keypad without Num Lock
         {key("Numpad8", "8"), "56"},
         {key("KeyA", "a"), "97"},

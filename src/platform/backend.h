@@ -53,6 +53,8 @@ void resetQuit();
 constexpr int KEY_BUFFER_KEYS = 15;
 // False when the buffer is full and the key is dropped, as on a PC.
 bool pushKey(Key key);
+// Into the buffer as it is, without a recording noting it (what a replay brings).
+bool queueKey(Key key);
 uint32_t keysPushed(); // counts every key that reached the buffer
 bool keyBufferEmpty();
 void clearKeyBuffer();

@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "console.h"
+#include "replay.h"
 
 #include <algorithm>
 
@@ -93,6 +94,7 @@ void presentIfDue(bool force) {
 // A loop that polls with nothing happening sees the same values again and again; sleeping in
 // it until the next tick (or input, or a due present) skips only those repeats.
 void poll() {
+    replay::call();
     checkQuit();
     Backend& b = backend();
     b.pollInput();
@@ -108,6 +110,8 @@ void poll() {
 
 void waitForKey() {
     presentIfDue(true);
+    replay::call();
+    replay::waitingForKey();
     while (keyBufferEmpty()) {
         checkQuit();
         backend().waitUntil(WAIT_FOREVER);
@@ -120,15 +124,21 @@ void waitForKey() {
 // Counted on the game's clock, which after a late wake-up still stands where the previous
 // delay ended, so a run of short delays keeps its total however late each wake-up is.
 void delay(int ms) {
+    replay::call();
     checkQuit();
     presentIfDue(true);
     noteActivity();
     sleepUntil(gameMicros() + static_cast<int64_t>(ms < 0 ? 0 : ms) * 1000, false);
 }
 
+void waitForMoment(int64_t us) {
+    presentIfDue(true);
+    sleepUntil(us, false);
+}
+
 int32_t biosTicks() {
     poll();
-    int64_t t = ticksAt(gameMicros());
+    int64_t t = replay::ticks(ticksAt(gameMicros()));
     if (t != lastTicks) {
         lastTicks = t;
         noteActivity();

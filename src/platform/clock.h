@@ -18,6 +18,8 @@ int64_t gameMicros();
 void poll();
 // Until the key buffer holds a key; presents first.
 void waitForKey();
+// Until the game's clock reaches us, keys or not (a replay keeping its original pace).
+void waitForMoment(int64_t us);
 // Presents what has changed if it is due; with force, whatever the interval.
 void presentIfDue(bool force);
 // A byte was taken from the key buffer: what the game draws next answers a key.

@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "clock.h"
+#include "replay.h"
 
 #include <cstdio>
 
@@ -30,6 +31,7 @@ Backend& backend() {
 }
 
 void requestQuit() {
+    if (!quitPending) replay::quitRequested();
     quitPending = true;
 }
 bool quitRequested() {
@@ -81,7 +83,8 @@ int rand() {
 }
 
 int64_t calendarSeconds() {
-    return backend().calendarSeconds();
+    replay::call();
+    return replay::calendar(backend().calendarSeconds());
 }
 
 char* ltoa(long value, char* text, int radix) {

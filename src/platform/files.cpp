@@ -1,5 +1,10 @@
 #include "files.h"
 
+#include "replay.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -26,6 +31,7 @@ struct NoFileSizeSignal {
 } // namespace
 
 bool replaceFile(const char* path, const char* data, size_t size) {
+    if (replay::replaying()) return true; // a replayed run leaves the disk alone
     NoFileSizeSignal keepGoing;
     char temp[4096];
     int fd = -1;
@@ -69,6 +75,15 @@ std::FILE* createNumberedFile(const char* pattern, char* name, size_t size) {
 
 bool readFile(const char* path, char* data, size_t capacity, size_t& size) {
     size = 0;
+    // A replayed run reads the settings file it was recorded with, the only file it reads.
+    const char* recorded = nullptr;
+    size_t recordedSize = 0;
+    if (replay::replaying()) {
+        if (!replay::settingsBytes(recorded, recordedSize)) return false;
+        size = std::min(recordedSize, capacity);
+        std::memcpy(data, recorded, size);
+        return true;
+    }
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;

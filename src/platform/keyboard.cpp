@@ -1,6 +1,7 @@
 #include "backend.h"
 #include "clock.h"
 #include "console.h"
+#include "replay.h"
 
 namespace pc {
 namespace {
@@ -15,6 +16,15 @@ uint32_t pushed = 0;
 } // namespace
 
 bool pushKey(Key key) {
+    if (replay::replaying()) {
+        replay::keyPushed(key); // the recording brings the keys; the player's ends the replay
+        return false;
+    }
+    replay::keyPushed(key);
+    return queueKey(key);
+}
+
+bool queueKey(Key key) {
     if (keyCount == KEY_BUFFER_KEYS) return false;
     keys[(keyHead + keyCount) % KEY_BUFFER_KEYS] = key;
     ++keyCount;

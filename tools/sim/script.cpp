@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -131,6 +132,8 @@ std::string trim(const std::string& s) {
 }
 
 std::FILE* soundFile = nullptr;
+bool atEnd = false;
+std::vector<std::function<void()>> endActions;
 
 } // namespace
 
@@ -158,7 +161,11 @@ std::string dumpState() {
     return out.str();
 }
 
-bool loadScript(const char* path, std::string& error) {
+void runEndOfRun() {
+    for (auto& action : endActions) action();
+}
+
+bool loadScript(const char* path, std::string& error, bool forReplay) {
     scriptName = path;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -179,6 +186,23 @@ bool loadScript(const char* path, std::string& error) {
             return false;
         };
         long long n = 0;
+        // Once `end` is given, what follows runs when the program has ended.
+        auto schedule = [&](std::function<void()> action) {
+            if (atEnd)
+                endActions.push_back(std::move(action));
+            else
+                pc::headless::at(time, std::move(action));
+        };
+        if (command == "end") {
+            if (atEnd || !arg.empty()) return fail("end stands alone, once");
+            atEnd = true;
+            continue;
+        }
+        if (atEnd && command != "shot" && command != "dump")
+            return fail("only shot and dump may follow end");
+        if (forReplay && (command == "clock" || command == "press"))
+            return fail("a replay brings its own " +
+                        std::string(command == "clock" ? "clock" : "keys"));
         if (command == "clock") {
             if (waited) return fail("clock must come before the first wait");
             if (!parseNumber(arg, n) || n < 0 || n > MAX_SECONDS)
@@ -193,7 +217,7 @@ bool loadScript(const char* path, std::string& error) {
             std::vector<Key> keys;
             std::string why;
             if (!parseKeys(arg, keys, why)) return fail(why);
-            pc::headless::at(time, [keys] {
+            schedule([keys] {
                 for (const Key& k : keys) pc::pushKey(k);
             });
         } else if (command == "shot") {
@@ -201,12 +225,12 @@ bool loadScript(const char* path, std::string& error) {
             bool known = (len > 4 && (arg.compare(len - 4, 4, ".png") == 0 ||
                                       arg.compare(len - 4, 4, ".pbm") == 0));
             if (!known) return fail("shot needs a .png or .pbm file");
-            pc::headless::at(time, [arg, line] {
+            schedule([arg, line] {
                 if (!writeScreenshot(arg.c_str())) runFailure(line, "cannot write " + arg);
             });
         } else if (command == "dump") {
             if (arg.empty()) return fail("dump needs a file, or - for standard output");
-            pc::headless::at(time, [arg, line] {
+            schedule([arg, line] {
                 std::string text = dumpState();
                 if (arg == "-") {
                     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -220,7 +244,7 @@ bool loadScript(const char* path, std::string& error) {
             });
         } else if (command == "soundlog") {
             if (arg.empty()) return fail("soundlog needs a file");
-            pc::headless::at(time, [arg, line] {
+            schedule([arg, line] {
                 if (soundFile && soundFile != stdout) std::fclose(soundFile);
                 soundFile = arg == "-" ? stdout : std::fopen(arg.c_str(), "wb");
                 if (!soundFile) runFailure(line, "cannot write " + arg);
@@ -236,6 +260,6 @@ bool loadScript(const char* path, std::string& error) {
             return fail("unknown command '" + command + "'");
         }
     }
-    pc::headless::endAt(time);
+    if (!forReplay) pc::headless::endAt(time);
     return true;
 }

@@ -5,7 +5,6 @@
 namespace pc::sdl {
 namespace {
 
-
 struct ScanKey {
     SDL_Scancode key;
     uint8_t scan;
@@ -117,6 +116,5 @@ std::optional<Key> translateStick(Stick& stick, SDL_GameControllerAxis axis, int
     *held = now;
     return extendedKey(now > 0 ? plus : minus);
 }
-
 
 } // namespace pc::sdl

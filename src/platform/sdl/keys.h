@@ -26,5 +26,4 @@ std::optional<Key> translateStick(Stick& stick, SDL_GameControllerAxis axis, int
 // Alt+Enter and F11 switch full screen; they never reach the game.
 bool isFullscreenKey(const SDL_Keysym& key);
 
-
 } // namespace pc::sdl

@@ -20,6 +20,10 @@ const char* usageText() {
            "  --user-data-dir       keep them in $XDG_DATA_HOME/fusewalk, or\n"
            "                        ~/.local/share/fusewalk, made when needed\n"
            "  --mute                open no sound device; the sound setting stays as it is\n"
+           "  --record FILE         write a replay of the run to FILE\n"
+           "  --record-last         keep a replay of every run as last.fwr in the data\n"
+           "                        directory, the one before as last-1.fwr\n"
+           "  --replay FILE         show a recorded run at its own pace; any key ends it\n"
            "  -h, --help            show this help and leave\n"
            "  --version             show the version and leave\n"
            "\n"
@@ -65,7 +69,8 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             inlineValue = eq + 1;
         }
         const bool flag = name == "help" || name == "version" || name == "fullscreen" ||
-                          name == "window" || name == "user-data-dir" || name == "mute";
+                          name == "window" || name == "user-data-dir" || name == "mute" ||
+                          name == "record-last";
         if (flag && inlineValue) {
             error = "option '--" + name + "' takes no value";
             return false;
@@ -82,6 +87,15 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             o.dataDir.clear();
         } else if (name == "mute") {
             o.mute = true;
+        } else if (name == "record-last") {
+            o.recordLast = true;
+        } else if (name == "record" || name == "replay") {
+            if (!takeValue(name.c_str(), inlineValue, argc, argv, i, value, error)) return false;
+            if (value.empty()) {
+                error = "--" + name + " needs a file";
+                return false;
+            }
+            (name == "record" ? o.record : o.replay) = value;
         } else if (name == "scale") {
             if (!takeValue("scale", inlineValue, argc, argv, i, value, error)) return false;
             char* end = nullptr;
@@ -115,6 +129,10 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             error = "unrecognized option '" + std::string(arg) + "'";
             return false;
         }
+    }
+    if (!o.replay.empty() && (!o.record.empty() || o.recordLast)) {
+        error = "--replay shows a run; it cannot record one too";
+        return false;
     }
     return true;
 }

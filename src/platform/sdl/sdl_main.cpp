@@ -1,6 +1,8 @@
 // The game on a desktop: the command line, the data directory, then the entry with the SDL
 // backend behind it.
 #include "options.h"
+#include "platform/replay.h"
+#include "records/settings.h"
 #include "sdl_backend.h"
 #include "shell/gamestate.h"
 
@@ -41,8 +43,27 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir, ec);
         if (ec) return wrong("cannot make the directory '" + dir + "': " + ec.message());
     }
+    // A replay's path is taken before moving to the data directory, a recording's after.
+    if (!options.replay.empty() && !pc::replay::startReplay(options.replay.c_str(), error))
+        return wrong(options.replay + ": " + error);
     if (!dir.empty() && chdir(dir.c_str()) != 0)
         return wrong("cannot use the directory '" + dir + "': " + std::strerror(errno));
+    if (options.recordLast) {
+        std::rename("last.fwr", "last-1.fwr");
+        options.record = "last.fwr";
+    }
+    if (!options.record.empty() &&
+        !pc::replay::startRecording(options.record.c_str(), SETTINGS_FILE, error))
+        return wrong(error);
     pc::sdl::install(options);
-    return gameMain();
+    const int status = gameMain();
+    // A replay the player ends early is no fault; one that went astray is.
+    const bool broken = pc::replay::broken();
+    std::string report;
+    const int finished = pc::replay::finish(report);
+    if ((options.replay.empty() || broken) && finished) {
+        std::fprintf(stderr, "fusewalk: %s\n", report.c_str());
+        return finished;
+    }
+    return status;
 }
