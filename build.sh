@@ -74,16 +74,16 @@ testing() { # dir
     grep -E "tests passed|tests failed" "$logs/$1-test.log"
 }
 
-# The two fuzz targets, about 25 s each on every core; FUZZ_SECONDS=600 ./build.sh test runs
+# The fuzz targets, about 20 s each on every core; FUZZ_SECONDS=600 ./build.sh test runs
 # them longer. What they find is kept in build-fuzz/ (crash-*, and the corpus grown so far).
 fuzzing() {
-    local seconds=${FUZZ_SECONDS:-25} dir=$PWD/build-fuzz
+    local seconds=${FUZZ_SECONDS:-20} dir=$PWD/build-fuzz
     step "configuring build-fuzz" build-fuzz-configure.log env CXX=clang++ \
         cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUSEWALK_FUZZ=ON \
         -DFUSEWALK_SANITIZE=ON -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON
     step "building build-fuzz" build-fuzz-build.log \
-        cmake --build build-fuzz -j "$jobs" --target fuzz_settings fuzz_script
-    for target in settings script; do
+        cmake --build build-fuzz -j "$jobs" --target fuzz_settings fuzz_script fuzz_replay
+    for target in settings script replay; do
         mkdir -p "$dir/corpus-$target"
         rm -f "$dir/$target"-{crash,leak,timeout,oom}-*
         # Each worker works in a directory of its own, so the paths are absolute.

@@ -134,6 +134,56 @@ if [ "${5:-}" = inside ]; then
     [ ! -s fusewalk-001.png ] || fail "a file was overwritten"
     rm -f fusewalk-*.png
 
+    # A run recorded in the window (a death on a short timer, a step, the record entry, help
+    # and a screenshot, then SIGTERM) replays headless to the same state and the same screen;
+    # replayed in the window it shows the recorded keys, and a key of the player's ends it
+    # without writing the settings file.
+    case="a recorded run"
+    dead() { [ "$(lit 320 100 320 100)" = 1 ]; } # the explosion at the screen's centre
+    # A fresh board: (1, 2) hatched, not a revealed square.
+    fresh() { level_shown && [ "$(lit 144 40 144 40)" = 1 ] && [ "$(lit 147 46 147 46)" = 0 ]; }
+    start --record run.fwr && mute &&
+        key F1 && until_ "the help window" help_shown && key exclam && sleep 0.3 &&
+        xdotool type dusk && key Return End Return Escape && until_ "the title" title_shown &&
+        play && until_ "the timer to run out" dead && until_ "the revealed board" level_shown &&
+        key Return && until_ "the level again" fresh &&
+        sleep 0.3 && key Right && until_ "the marker on (1, 2)" stepped &&
+        { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
+        key F10 && until_ "the pause dialog" pause_shown && key Escape &&
+        until_ "the record entry" record_entry && xdotool type Rec && key Return &&
+        until_ "the title again" title_shown && key F1 && until_ "the help window" help_shown &&
+        key Print && until_ "the screenshot" test -s fusewalk-001.png && kill -TERM "$pid"
+    finish "$(printf 'Rec\r\n3\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
+    case="the recorded run replayed headless"
+    printf 'end\ndump end.txt\nshot end.pbm\n' >end.sim
+    mv fusewalk.dat recorded.dat
+    "$sim" --replay run.fwr end.sim >replay-out.txt 2>replay-err.txt ||
+        fail "status $?: $(cat replay-err.txt)"
+    grep -q "consumed the recording exactly" replay-err.txt || fail "$(cat replay-err.txt)"
+    [ ! -e fusewalk.dat ] || fail "the replay wrote fusewalk.dat"
+    "$imgcmp" fusewalk-001.png end.pbm | grep -q "^0 pixels differ" ||
+        fail "the final screen: $("$imgcmp" fusewalk-001.png end.pbm)"
+    grep -qx "recordName=Rec" end.txt && grep -qx "recordScore=3" end.txt &&
+        grep -qx "soundOn=0" end.txt && grep -qx "lives=0" end.txt ||
+        fail "the final state: $(head -20 end.txt | tr '\n' ' ')"
+    [ "$failures" -gt 0 ] || echo "ok: $case"
+    case="the recorded run replayed in the window, ended by a key"
+    printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1' >fusewalk.dat
+    SDL_AUDIODRIVER=dummy "$game" --replay run.fwr >out.txt 2>err.txt </dev/null &
+    pid=$!
+    win=$(xdotool search --sync --onlyvisible --name "Fuse Walk" | head -1)
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    until_ "the title" title_shown && until_ "the recorded F3" muted_label && key x
+    until_ "the replay to end" gone
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "status $status, stderr '$(cat err.txt)'"
+    [ "$(cat out.txt)" = "$farewell" ] || fail "stdout was '$(cat out.txt)'"
+    [ "$(cat fusewalk.dat)" = "$(printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1')" ] ||
+        fail "the replay changed fusewalk.dat"
+    rm -f fusewalk-*.png
+    [ "$failures" -gt 0 ] || echo "ok: $case"
+
     # Under a window manager, closing the window asks the game to end (WM_DELETE_WINDOW).
     openbox >/dev/null 2>&1 &
     wm=$!
