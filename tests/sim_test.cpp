@@ -325,7 +325,15 @@ class Replays : public Sim {
         size_t at = d.find("clock=");
         return at == std::string::npos ? d : d.erase(at, d.find('\n', at) + 1 - at);
     }
-    std::string bytes(const std::string& name) const { return file(name); }
+    // Records a golden script into run.fwr and returns the file, read back and parsed.
+    std::string record(const std::string& script, pc::replay::Parsed& parsed) {
+        std::ofstream(dir / "play.sim") << golden(script);
+        SimRun rec = run("", "--record run.fwr play.sim");
+        EXPECT_EQ(rec.status, 0) << rec.err;
+        std::string error;
+        EXPECT_TRUE(pc::replay::parseFile(file("run.fwr"), parsed, error)) << error;
+        return file("run.fwr");
+    }
     void write(const std::string& name, const std::string& data) const {
         std::ofstream(dir / name, std::ios::binary) << data;
     }
@@ -354,12 +362,9 @@ TEST_F(Replays, ARecordedRunReplaysExactly) {
 
 // A file cut at any block's end still replays up to there, and says where it stops.
 TEST_F(Replays, ACutRecordingReadsToItsLastWholeBlock) {
-    std::ofstream(dir / "play.sim") << golden("pause_record.sim");
-    ASSERT_EQ(run("", "--record run.fwr play.sim").status, 0);
-    const std::string whole = bytes("run.fwr");
     pc::replay::Parsed parsed;
+    const std::string whole = record("pause_record.sim", parsed);
     std::string error;
-    ASSERT_TRUE(pc::replay::parseFile(whole, parsed, error)) << error;
     ASSERT_GE(parsed.blocks, 3);
     std::vector<size_t> ends;
     for (size_t i = 1; i < parsed.blockStarts.size(); ++i)
@@ -392,19 +397,17 @@ TEST_F(Replays, ACutRecordingReadsToItsLastWholeBlock) {
 }
 
 TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
-    std::ofstream(dir / "play.sim") << golden("lose_life.sim");
-    ASSERT_EQ(run("", "--record run.fwr play.sim").status, 0);
-    const std::string whole = bytes("run.fwr");
     pc::replay::Parsed parsed;
-    std::string error;
-    ASSERT_TRUE(pc::replay::parseFile(whole, parsed, error));
+    const std::string whole = record("lose_life.sim", parsed);
+    ASSERT_FALSE(parsed.blockStarts.empty());
     const size_t firstBlock = parsed.blockStarts[0].second - 2;
-    std::string corrupt = whole, version = whole, game = whole;
+    std::string corrupt = whole, version = whole;
     corrupt[firstBlock + 3] = static_cast<char>(corrupt[firstBlock + 3] ^ 0x40);
     version[4] = 9;
-    game[7] = '9'; // "1.0.0" becomes "1.9.0", with the header's checksum fixed
-    game = pc::replay::encodeHeader({"1.9.0", parsed.header.hasSettings, parsed.header.settings}) +
-           whole.substr(firstBlock);
+    // Another game's header, its checksum right.
+    const std::string game =
+        pc::replay::encodeHeader({"1.9.0", parsed.header.hasSettings, parsed.header.settings}) +
+        whole.substr(firstBlock);
     struct Case {
         const char* name;
         std::string data, message;
