@@ -16,12 +16,8 @@ uint32_t pushed = 0;
 } // namespace
 
 bool pushKey(Key key) {
-    if (replay::replaying()) {
-        replay::keyPushed(key); // the recording brings the keys; the player's ends the replay
-        return false;
-    }
-    replay::keyPushed(key);
-    return queueKey(key);
+    replay::keyPushed(key); // recorded, or while replaying the player's key that ends it
+    return !replay::replaying() && queueKey(key);
 }
 
 bool queueKey(Key key) {
