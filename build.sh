@@ -2,36 +2,44 @@
 # Sets up a Debian or Ubuntu machine, builds, and then plays or tests.
 #   ./build.sh play   build and launch the game
 #   ./build.sh test   build warning-free and run every test, then again under the sanitizers
+#   ./build.sh check  the everyday loop: build-test built incrementally, the fast tests only
 #   ./build.sh web    build the browser version and serve it on http://127.0.0.1:8080/
 # Each mode has its own build folders and passes every option, so neither disturbs the other.
-# What the tools print goes to build-logs/; a step that fails says where to look.
+# What the tools print goes to build-logs/; a step that fails, or runs past its limit, says
+# where to look.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-play}
 case "$mode" in
 play) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev) ;;
-test) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev xvfb xauth xdotool
+test) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev xvfb xdotool
     wmctrl openbox clang dpkg-dev desktop-file-utils appstream man-db emscripten nodejs
     chromium) ;;
+check) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev) ;;
 web) packages=(cmake make emscripten nodejs) ;;
 *)
-    echo "usage: $0 play|test|web" >&2
+    echo "usage: $0 play|test|check|web" >&2
     exit 2
     ;;
 esac
 
 logs=$PWD/build-logs
 mkdir -p "$logs"
-# step NAME LOG COMMAND...: one line for the step; the command's output in the log.
+# step NAME LOG COMMAND...: one line for the step; the command's output in the log. No step
+# runs longer than $limit seconds (30 minutes unless set).
 step() {
-    local name=$1 log=$logs/$2
+    local name=$1 log=$logs/$2 status=0
     shift 2
     echo "$name"
-    if ! "$@" >"$log" 2>&1; then
+    timeout -k 10 "${limit:-1800}" "$@" >"$log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] && return
+    if [ "$status" -eq 124 ]; then
+        echo "failed: $name: gave up after ${limit:-1800} s (see $log)" >&2
+    else
         echo "failed: $name (see $log)" >&2
-        tail -n 20 "$log" >&2
-        exit 1
     fi
+    tail -n 20 "$log" >&2
+    exit 1
 }
 
 missing=()
@@ -40,13 +48,13 @@ for p in "${packages[@]}"; do
 done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-install() {
-    "${sudo[@]}" apt-get update -qq &&
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+# Another apt (a second copy of this script, the system's own updates) may hold the lock a while.
+install() { # LOG
+    step "installing ${#missing[@]} packages: ${missing[*]}" "$1" "${sudo[@]}" env \
+        DEBIAN_FRONTEND=noninteractive bash -c 'apt-get -o DPkg::Lock::Timeout=600 update -qq &&
+            apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$@"' apt "${missing[@]}"
 }
-if [ ${#missing[@]} -gt 0 ]; then
-    step "installing ${#missing[@]} packages: ${missing[*]}" apt.log install
-fi
+[ ${#missing[@]} -eq 0 ] || install apt.log
 
 # libFuzzer's runtime comes with the clang of the same version.
 if [ "$mode" = test ]; then
@@ -54,7 +62,7 @@ if [ "$mode" = test ]; then
     rt=libclang-rt-$clang_major-dev
     if ! dpkg-query -W -f='${Status}' "$rt" 2>/dev/null | grep -q "install ok installed"; then
         missing=("$rt")
-        step "installing $rt" apt-rt.log install
+        install apt-rt.log
     fi
 fi
 
@@ -68,10 +76,12 @@ build() { # dir, then every option
     grep -h "not found" "$logs/$dir-configure.log" | sed 's/^ */  note: /' || true
     step "building $dir" "$dir-build.log" cmake --build "$dir" -j "$jobs"
 }
-testing() { # dir
-    step "testing $1" "$1-test.log" ctest --test-dir "$1" -j "$jobs" --no-tests=error \
-        --output-on-failure
-    grep -E "tests passed|tests failed" "$logs/$1-test.log"
+testing() { # dir, then ctest's options
+    local dir=$1
+    shift
+    step "testing $dir" "$dir-test.log" ctest --test-dir "$dir" -j "$jobs" --no-tests=error \
+        --output-on-failure --timeout 300 "$@"
+    grep -E "tests passed|tests failed" "$logs/$dir-test.log"
 }
 
 # The fuzz targets, about 20 s each on every core; FUZZ_SECONDS=600 ./build.sh test runs
@@ -87,8 +97,9 @@ fuzzing() {
         mkdir -p "$dir/corpus-$target"
         rm -f "$dir/$target"-{crash,leak,timeout,oom}-*
         # Each worker works in a directory of its own, so the paths are absolute.
-        step "fuzzing $target for ${seconds} s" "fuzz-$target.log" bash -c "cd '$dir' &&
-            ./fuzz_$target -max_total_time=$seconds -jobs=$jobs -workers=$jobs \
+        limit=$((seconds + 300)) step "fuzzing $target for ${seconds} s" "fuzz-$target.log" \
+            bash -c "cd '$dir' &&
+            ./fuzz_$target -max_total_time=$seconds -timeout=30 -jobs=$jobs -workers=$jobs \
                 -artifact_prefix='$dir/$target-' \
                 '$dir/corpus-$target' '$PWD/tests/fuzz/corpus/$target' &&
             ! ls '$dir/$target'-{crash,leak,timeout,oom}-* 2>/dev/null | grep -q ."
@@ -112,6 +123,12 @@ play)
     build build -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=OFF -DFUSEWALK_SANITIZE=OFF
     exec ./build/fusewalk
     ;;
+check)
+    build build-test -DFUSEWALK_TESTS=ON -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF
+    testing build-test -LE slow
+    echo "left out: the real binary under Xvfb, the sanitizer build, fuzzing, the Debian package" \
+        "and the browser build (./build.sh test runs them all)"
+    ;;
 test)
     build build-test -DFUSEWALK_TESTS=ON -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF
     testing build-test
@@ -120,7 +137,8 @@ test)
     fuzzing
     build build-package -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF
     step "packaging" package.log bash -c "cd build-package && cpack -G DEB"
-    step "checking the package" package-check.log \
+    # The package is installed system-wide: one copy of this script at a time checks it.
+    step "checking the package" package-check.log flock -w 900 /tmp/fusewalk-package.lock \
         tests/package/check.sh build-package/fusewalk_1.0.0_amd64.deb
     web
     step "installing playwright-core" npm.log npm ci --prefix tests/web --no-audit --no-fund

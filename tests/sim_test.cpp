@@ -36,16 +36,21 @@ class Sim : public ::testing::Test {
         return s.str();
     }
     // Runs the sim in the test's directory; prefix goes before it in the shell (a limit, or
-    // another user). Its output passes through a pipe, which no file limit touches.
+    // another user). Its output passes through a pipe, which no file limit touches. A run
+    // that does not end in a minute is stopped and says so.
     SimRun run(const std::string& script, const std::string& args = "script.txt",
                const std::string& prefix = "") const {
         std::ofstream(dir / "script.txt") << script;
-        std::string cmd = "cd '" + dir.string() + "' && (" + prefix + " '" FUSEWALK_SIM "' " +
-                          args + " 2>err.txt </dev/null) | cat >out.txt; exit ${PIPESTATUS[0]}";
+        std::string cmd = "cd '" + dir.string() + "' && (" + prefix +
+                          " timeout -k 5 60 '" FUSEWALK_SIM "' " + args +
+                          " 2>err.txt </dev/null) | cat >out.txt; exit ${PIPESTATUS[0]}";
         std::ofstream(dir / "run.sh") << cmd;
         int rc = std::system(("bash '" + (dir / "run.sh").string() + "'").c_str());
         fs::remove(dir / "run.sh");
-        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, file("out.txt"), file("err.txt")};
+        const int status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        std::string err = file("err.txt");
+        if (status == 124) err += "fusewalk-sim " + args + " did not end within 60 s\n";
+        return {status, file("out.txt"), err};
     }
 };
 

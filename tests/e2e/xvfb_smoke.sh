@@ -2,14 +2,15 @@
 # The real game binary, end to end: without a display, on a display that does not exist, on
 # SDL's dummy driver, and in a real X server driven with synthetic key presses, both bare and
 # under a window manager. Every step waits on what the window shows or on the process's state,
-# never on a fixed sleep.
+# never on a fixed sleep, and every wait has a limit that names what it waited for. The X
+# server takes the first free display (-displayfd), so runs side by side never share one; every
+# process started here is ended here, pass or fail.
 #   xvfb_smoke.sh GAME XPROBE SIM IMGCMP
 set -u
 game=$(realpath "$1")
 probe=$(realpath "$2")
 sim=$(realpath "$3")
 imgcmp=$(realpath "$4")
-here=$(realpath "$0")
 farewell="Thank you for playing Fuse Walk!"
 defaults=$(printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1')
 muted=$(printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')
@@ -19,17 +20,19 @@ fail() {
     failures=$((failures + 1))
 }
 
-# until_ WHAT COMMAND...: polls the condition for up to 30 s.
+# until_ WHAT COMMAND...: polls the condition for up to $patience seconds (30 unless set).
 until_() {
-    local what=$1
+    local what=$1 end=$((SECONDS + ${patience:-30}))
     shift
-    for _ in $(seq 600); do
+    while [ "$SECONDS" -lt "$end" ]; do
         "$@" && return 0
         sleep 0.05
     done
-    fail "waited in vain for $what"
+    fail "waited in vain for $what (${patience:-30} s)"
     return 1
 }
+# A tool that talks to the X server, with a limit of its own.
+x() { timeout -k 2 10 "$@"; }
 handlers_installed() { # SIGINT and SIGTERM caught: bits 1 and 14 of SigCgt
     local mask
     mask=$(awk '/^SigCgt/ {print $2}' "/proc/$pid/status" 2>/dev/null) || return 1
@@ -38,7 +41,6 @@ handlers_installed() { # SIGINT and SIGTERM caught: bits 1 and 14 of SigCgt
 gone() { ! kill -0 "$pid" 2>/dev/null; }
 
 # The end of a run: status 0, the farewell, and the settings file expected.
-passed=0
 finish() {
     local before=$failures
     until_ "the game to end" gone || kill -9 "$pid" 2>/dev/null
@@ -51,169 +53,35 @@ finish() {
     [ "$failures" -ne "$before" ] || echo "ok: $case"
 }
 
-if [ "${5:-}" = inside ]; then
-    cd "$6"
-    lit() { "$probe" "$win" "$@"; }
-    title_shown() { [ "$(lit 15 15 15 15)" = 1 ] && [ "$(lit 31 190 88 190)" = 58 ]; }
-    muted_label() { [ "$(lit 160 191 164 199)" -lt 45 ]; } # "Sound" where "Mute" leaves white
-    level_shown() { [ "$(lit 120 37 120 37)" = 1 ] && [ "$(lit 540 20 630 20)" = 91 ]; }
-    marker_on_1_2() { [ "$(lit 143 45 143 47)" = 3 ] && [ "$(lit 151 45 151 47)" = 3 ]; }
-    key_notice() { [ "$(lit 20 40 372 49)" -gt 3000 ] && [ "$(lit 80 120 300 127)" -gt 0 ]; }
-    stepped() { marker_on_1_2 || key_notice; }
-    help_shown() { [ "$(lit 80 20 540 29)" -gt 4400 ]; }
-    help_gone() { level_shown && [ "$(lit 80 20 80 180)" = 0 ]; }
-    pause_shown() { [ "$(lit 20 80 412 89)" -gt 3500 ] && [ "$(lit 0 190 639 199)" = 0 ]; }
-    record_entry() { [ "$(lit 30 30 450 39)" -gt 3500 ] && [ "$(lit 250 68 250 68)" = 1 ]; }
-    key() { xdotool key --clearmodifiers "$@"; }
-
-    start() { # options
-        rm -f fusewalk.dat out.txt err.txt
-        SDL_AUDIODRIVER=dummy "$game" "$@" >out.txt 2>err.txt </dev/null &
-        pid=$!
-        win=$(xdotool search --sync --onlyvisible --name "Fuse Walk" | head -1)
-        xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-        until_ "the signal handlers" handlers_installed
-        until_ "the title screen" title_shown
-    }
-    mute() {
-        key F3
-        until_ "the F3 box to offer Sound" muted_label
-    }
-    play() {
-        key Return
-        until_ "a level" level_shown
-    }
-
-    case="a session: title, sound, a level, a step, help, pause, quit, record, leave"
-    start && mute && play &&
-        key Right && until_ "the marker on (1, 2)" stepped &&
-        { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
-        key F1 && until_ "the help window" help_shown &&
-        key Escape && until_ "the level again" help_gone &&
-        key F10 && until_ "the pause dialog" pause_shown &&
-        key Escape && until_ "the record entry" record_entry &&
-        xdotool type E2E && key Return && until_ "the title again" title_shown &&
-        key F10
-    finish "$(printf 'E2E\r\n2\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
-
-    case="the window destroyed from outside, no window manager"
-    start && mute && xdotool windowclose "$win"
-    finish "$muted"
-
-    case="SIGINT during a level"
-    start && mute && play && kill -INT "$pid"
-    finish "$muted"
-
-    case="SIGTERM on the title"
-    start && mute && kill -TERM "$pid"
-    finish "$muted"
-
-    # Print Screen: the picture in the colour on screen, as the next free file, and never a
-    # key for the game; the same help screen as the sim's picture of it.
-    case="screenshots"
-    printf 'wait 100\npress F1\nwait 1000\nshot help.pbm\n' >help.sim
-    "$sim" help.sim >/dev/null
-    rm -f fusewalk-*.png
-    start --palette amber && key F1 && until_ "the help window" help_shown &&
-        key Print && until_ "the first screenshot" test -s fusewalk-001.png &&
-        key Print && until_ "the second screenshot" test -s fusewalk-002.png &&
-        [ "$(lit 5 4 colour)" = "#ffb000" ] || fail "lit pixels are not amber: $(lit 5 4 colour)"
-    "$imgcmp" fusewalk-001.png help.pbm | grep -q "^0 pixels differ, lit #ffb000" ||
-        fail "the screenshot: $("$imgcmp" fusewalk-001.png help.pbm)"
-    cmp -s fusewalk-001.png fusewalk-002.png || fail "the same screen saved twice differs"
-    help_shown || fail "Print Screen reached the game"
-    key Escape && until_ "the title" title_shown && key F10
-    finish "$defaults"
-
-    case="a screenshot that cannot be saved"
-    for n in $(seq -w 1 999); do : >"fusewalk-$n.png"; done
-    start && key Print && until_ "the complaint" grep -q "cannot save a screenshot" err.txt &&
-        title_shown && key F10
-    finish "$defaults"
-    [ "$(wc -l <err.txt)" -eq 1 ] || fail "stderr was '$(cat err.txt)'"
-    [ ! -s fusewalk-001.png ] || fail "a file was overwritten"
-    rm -f fusewalk-*.png
-
-    # A run recorded in the window (a death on a short timer, a step, the record entry, help
-    # and a screenshot, then SIGTERM) replays headless to the same state and the same screen;
-    # replayed in the window it shows the recorded keys, and a key of the player's ends it
-    # without writing the settings file.
-    case="a recorded run"
-    dead() { [ "$(lit 320 100 320 100)" = 1 ]; } # the explosion at the screen's centre
-    # A fresh board: (1, 2) hatched, not a revealed square.
-    fresh() { level_shown && [ "$(lit 144 40 144 40)" = 1 ] && [ "$(lit 147 46 147 46)" = 0 ]; }
-    start --record run.fwr && mute &&
-        key F1 && until_ "the help window" help_shown && key exclam && sleep 0.3 &&
-        xdotool type dusk && key Return End Return Escape && until_ "the title" title_shown &&
-        play && until_ "the timer to run out" dead && until_ "the revealed board" level_shown &&
-        key Return && until_ "the level again" fresh &&
-        sleep 0.3 && key Right && until_ "the marker on (1, 2)" stepped &&
-        { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
-        key F10 && until_ "the pause dialog" pause_shown && key Escape &&
-        until_ "the record entry" record_entry && xdotool type Rec && key Return &&
-        until_ "the title again" title_shown && key F1 && until_ "the help window" help_shown &&
-        key Print && until_ "the screenshot" test -s fusewalk-001.png && kill -TERM "$pid"
-    finish "$(printf 'Rec\r\n3\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
-    case="the recorded run replayed headless"
-    printf 'end\ndump end.txt\nshot end.pbm\n' >end.sim
-    mv fusewalk.dat recorded.dat
-    "$sim" --replay run.fwr end.sim >replay-out.txt 2>replay-err.txt ||
-        fail "status $?: $(cat replay-err.txt)"
-    grep -q "consumed the recording exactly" replay-err.txt || fail "$(cat replay-err.txt)"
-    [ ! -e fusewalk.dat ] || fail "the replay wrote fusewalk.dat"
-    "$imgcmp" fusewalk-001.png end.pbm | grep -q "^0 pixels differ" ||
-        fail "the final screen: $("$imgcmp" fusewalk-001.png end.pbm)"
-    grep -qx "recordName=Rec" end.txt && grep -qx "recordScore=3" end.txt &&
-        grep -qx "soundOn=0" end.txt && grep -qx "lives=0" end.txt ||
-        fail "the final state: $(head -20 end.txt | tr '\n' ' ')"
-    [ "$failures" -gt 0 ] || echo "ok: $case"
-    case="the recorded run replayed in the window, ended by a key"
-    printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1' >fusewalk.dat
-    SDL_AUDIODRIVER=dummy "$game" --replay run.fwr >out.txt 2>err.txt </dev/null &
-    pid=$!
-    win=$(xdotool search --sync --onlyvisible --name "Fuse Walk" | head -1)
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-    until_ "the title" title_shown && until_ "the recorded F3" muted_label && key x
-    until_ "the replay to end" gone
-    wait "$pid"
-    status=$?
-    [ "$status" -eq 0 ] || fail "status $status, stderr '$(cat err.txt)'"
-    [ "$(cat out.txt)" = "$farewell" ] || fail "stdout was '$(cat out.txt)'"
-    [ "$(cat fusewalk.dat)" = "$(printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1')" ] ||
-        fail "the replay changed fusewalk.dat"
-    rm -f fusewalk-*.png
-    [ "$failures" -gt 0 ] || echo "ok: $case"
-
-    # Under a window manager, closing the window asks the game to end (WM_DELETE_WINDOW).
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    case="a window manager"
-    until_ "openbox" wmctrl -m >/dev/null 2>&1
-    case="closed by the window manager on the title"
-    start && mute && wmctrl -c "Fuse Walk"
-    finish "$muted"
-    case="closed by the window manager during a level"
-    start && mute && play && wmctrl -c "Fuse Walk"
-    finish "$muted"
-    kill "$wm"
-    exit $((failures > 0))
-fi
-
+pid= xvfb= wm=
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+stop() { # PID: asked to end, then made to
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 100); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+cleanup() {
+    for p in $pid $wm $xvfb; do stop "$p"; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
 cd "$work"
 
 case="no display"
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game" >out.txt 2>err.txt </dev/null
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30 "$game" >out.txt 2>err.txt </dev/null
 status=$?
-[ "$status" -ne 0 ] || fail "status 0"
+[ "$status" -eq 1 ] || fail "status $status"
 [ "$(wc -l <err.txt)" -eq 1 ] && grep -qi display err.txt || fail "stderr was '$(cat err.txt)'"
 [ ! -e fusewalk.dat ] || fail "a settings file was written"
 
 case="a display that does not exist"
-env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:987 "$game" >out.txt 2>err.txt </dev/null
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:987 timeout 30 "$game" >out.txt 2>err.txt </dev/null
 status=$?
-[ "$status" -ne 0 ] || fail "status 0"
+[ "$status" -eq 1 ] || fail "status $status"
 [ "$(wc -l <err.txt)" -eq 1 ] && grep -q ':987' err.txt || fail "stderr was '$(cat err.txt)'"
 
 # SDL's dummy video driver, asked for by name, is a screen of its own: the game runs, and a
@@ -225,9 +93,163 @@ pid=$!
 until_ "the signal handlers" handlers_installed && kill -TERM "$pid"
 finish "$defaults"
 
-xvfb-run -a -s "-screen 0 1920x1440x24" bash "$here" "$game" "$probe" "$sim" "$imgcmp" inside \
-    "$work" ||
-    failures=$((failures + 1))
+case="an X server"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1440x24 3>display.txt >xvfb.log 2>&1 &
+xvfb=$!
+if ! until_ "Xvfb to name its display" test -s display.txt; then
+    echo "cannot start Xvfb: $(tail -n 1 xvfb.log)"
+    exit 1
+fi
+export DISPLAY=:$(cat display.txt)
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+lit() { "$probe" "$win" "$@"; }
+title_shown() { [ "$(lit 15 15 15 15)" = 1 ] && [ "$(lit 31 190 88 190)" = 58 ]; }
+muted_label() { [ "$(lit 160 191 164 199)" -lt 45 ]; } # "Sound" where "Mute" leaves white
+level_shown() { [ "$(lit 120 37 120 37)" = 1 ] && [ "$(lit 540 20 630 20)" = 91 ]; }
+marker_on_1_2() { [ "$(lit 143 45 143 47)" = 3 ] && [ "$(lit 151 45 151 47)" = 3 ]; }
+key_notice() { [ "$(lit 20 40 372 49)" -gt 3000 ] && [ "$(lit 80 120 300 127)" -gt 0 ]; }
+stepped() { marker_on_1_2 || key_notice; }
+help_shown() { [ "$(lit 80 20 540 29)" -gt 4400 ]; }
+help_gone() { level_shown && [ "$(lit 80 20 80 180)" = 0 ]; }
+pause_shown() { [ "$(lit 20 80 412 89)" -gt 3500 ] && [ "$(lit 0 190 639 199)" = 0 ]; }
+record_entry() { [ "$(lit 30 30 450 39)" -gt 3500 ] && [ "$(lit 250 68 250 68)" = 1 ]; }
+key() { x xdotool key --clearmodifiers "$@"; }
+window_shown() {
+    win=$(x xdotool search --onlyvisible --name "Fuse Walk" 2>/dev/null | head -1)
+    [ -n "$win" ]
+}
+launch() { # options: the game in the window, focused
+    SDL_AUDIODRIVER=dummy "$game" "$@" >out.txt 2>err.txt </dev/null &
+    pid=$!
+    until_ "the game's window" window_shown || return 1
+    x xdotool windowactivate --sync "$win" 2>/dev/null || x xdotool windowfocus --sync "$win"
+}
+
+start() { # options
+    rm -f fusewalk.dat out.txt err.txt
+    launch "$@" && until_ "the signal handlers" handlers_installed
+    until_ "the title screen" title_shown
+}
+mute() {
+    key F3
+    until_ "the F3 box to offer Sound" muted_label
+}
+play() {
+    key Return
+    until_ "a level" level_shown
+}
+
+case="a session: title, sound, a level, a step, help, pause, quit, record, leave"
+start && mute && play &&
+    key Right && until_ "the marker on (1, 2)" stepped &&
+    { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
+    key F1 && until_ "the help window" help_shown &&
+    key Escape && until_ "the level again" help_gone &&
+    key F10 && until_ "the pause dialog" pause_shown &&
+    key Escape && until_ "the record entry" record_entry &&
+    x xdotool type E2E && key Return && until_ "the title again" title_shown &&
+    key F10
+finish "$(printf 'E2E\r\n2\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
+
+case="the window destroyed from outside, no window manager"
+start && mute && x xdotool windowclose "$win"
+finish "$muted"
+
+case="SIGINT during a level"
+start && mute && play && kill -INT "$pid"
+finish "$muted"
+
+case="SIGTERM on the title"
+start && mute && kill -TERM "$pid"
+finish "$muted"
+
+# Print Screen: the picture in the colour on screen, as the next free file, and never a
+# key for the game; the same help screen as the sim's picture of it.
+case="screenshots"
+printf 'wait 100\npress F1\nwait 1000\nshot help.pbm\n' >help.sim
+timeout 60 "$sim" help.sim >/dev/null
+rm -f fusewalk-*.png
+start --palette amber && key F1 && until_ "the help window" help_shown &&
+    key Print && until_ "the first screenshot" test -s fusewalk-001.png &&
+    key Print && until_ "the second screenshot" test -s fusewalk-002.png &&
+    [ "$(lit 5 4 colour)" = "#ffb000" ] || fail "lit pixels are not amber: $(lit 5 4 colour)"
+"$imgcmp" fusewalk-001.png help.pbm | grep -q "^0 pixels differ, lit #ffb000" ||
+    fail "the screenshot: $("$imgcmp" fusewalk-001.png help.pbm)"
+cmp -s fusewalk-001.png fusewalk-002.png || fail "the same screen saved twice differs"
+help_shown || fail "Print Screen reached the game"
+key Escape && until_ "the title" title_shown && key F10
+finish "$defaults"
+
+case="a screenshot that cannot be saved"
+for n in $(seq -w 1 999); do : >"fusewalk-$n.png"; done
+start && key Print && until_ "the complaint" grep -q "cannot save a screenshot" err.txt &&
+    title_shown && key F10
+finish "$defaults"
+[ "$(wc -l <err.txt)" -eq 1 ] || fail "stderr was '$(cat err.txt)'"
+[ ! -s fusewalk-001.png ] || fail "a file was overwritten"
+rm -f fusewalk-*.png
+
+# A run recorded in the window (a death on a short timer, a step, the record entry, help
+# and a screenshot, then SIGTERM) replays headless to the same state and the same screen;
+# replayed in the window it shows the recorded keys, and a key of the player's ends it
+# without writing the settings file.
+case="a recorded run"
+dead() { [ "$(lit 320 100 320 100)" = 1 ]; } # the explosion at the screen's centre
+# A fresh board: (1, 2) hatched, not a revealed square.
+fresh() { level_shown && [ "$(lit 144 40 144 40)" = 1 ] && [ "$(lit 147 46 147 46)" = 0 ]; }
+start --record run.fwr && mute &&
+    key F1 && until_ "the help window" help_shown && key exclam && sleep 0.3 &&
+    x xdotool type dusk && key Return End Return Escape && until_ "the title" title_shown &&
+    play && until_ "the timer to run out" dead && until_ "the revealed board" level_shown &&
+    key Return && until_ "the level again" fresh &&
+    sleep 0.3 && key Right && until_ "the marker on (1, 2)" stepped &&
+    { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
+    key F10 && until_ "the pause dialog" pause_shown && key Escape &&
+    until_ "the record entry" record_entry && x xdotool type Rec && key Return &&
+    until_ "the title again" title_shown && key F1 && until_ "the help window" help_shown &&
+    key Print && until_ "the screenshot" test -s fusewalk-001.png && kill -TERM "$pid"
+finish "$(printf 'Rec\r\n3\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
+case="the recorded run replayed headless"
+printf 'end\ndump end.txt\nshot end.pbm\n' >end.sim
+mv fusewalk.dat recorded.dat
+timeout 60 "$sim" --replay run.fwr end.sim >replay-out.txt 2>replay-err.txt ||
+    fail "status $?: $(cat replay-err.txt)"
+grep -q "consumed the recording exactly" replay-err.txt || fail "$(cat replay-err.txt)"
+[ ! -e fusewalk.dat ] || fail "the replay wrote fusewalk.dat"
+"$imgcmp" fusewalk-001.png end.pbm | grep -q "^0 pixels differ" ||
+    fail "the final screen: $("$imgcmp" fusewalk-001.png end.pbm)"
+grep -qx "recordName=Rec" end.txt && grep -qx "recordScore=3" end.txt &&
+    grep -qx "soundOn=0" end.txt && grep -qx "lives=0" end.txt ||
+    fail "the final state: $(head -20 end.txt | tr '\n' ' ')"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+case="the recorded run replayed in the window, ended by a key"
+printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1' >fusewalk.dat
+launch --replay run.fwr && until_ "the title" title_shown && until_ "the recorded F3" muted_label && key x
+until_ "the replay to end" gone
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "status $status, stderr '$(cat err.txt)'"
+[ "$(cat out.txt)" = "$farewell" ] || fail "stdout was '$(cat out.txt)'"
+[ "$(cat fusewalk.dat)" = "$(printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1')" ] ||
+    fail "the replay changed fusewalk.dat"
+rm -f fusewalk-*.png
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+# Under a window manager, closing the window asks the game to end (WM_DELETE_WINDOW).
+# Openbox answers queries before it manages windows (its first start on a new machine
+# builds the font cache), so it is ready once it has taken a probe window.
+openbox >openbox.log 2>&1 &
+wm=$!
+case="a window manager"
+timeout -k 2 130 "$probe" wm 120 2>>openbox.log ||
+    fail "openbox never managed a window: $(tail -n 1 openbox.log)"
+case="closed by the window manager on the title"
+start && mute && x wmctrl -c "Fuse Walk"
+finish "$muted"
+case="closed by the window manager during a level"
+start && mute && play && x wmctrl -c "Fuse Walk"
+finish "$muted"
 
 if [ "$failures" -eq 0 ]; then
     echo "all cases passed"

@@ -30,7 +30,7 @@ for size in 16 32 48 64 128 256; do
 done
 ! grep -q "fusewalk-sim\|fusewalk_tests\|\.a$" <<<"$contents" || fail "the package holds test files"
 
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$deb"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb"
 [ "$(command -v fusewalk)" = /usr/bin/fusewalk ] || fail "fusewalk is not on PATH"
 [ "$(fusewalk --version)" = "fusewalk 1.0.0" ] || fail "fusewalk --version said '$(fusewalk --version)'"
 desktop-file-validate /usr/share/applications/org.example.fusewalk.desktop
@@ -38,7 +38,7 @@ appstreamcli validate --no-net /usr/share/metainfo/org.example.fusewalk.metainfo
 warnings=$(MANWIDTH=80 man --warnings -l /usr/share/man/man6/fusewalk.6 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page: $warnings"
 
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq fusewalk
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove -y -qq fusewalk
 [ ! -e /usr/bin/fusewalk ] || fail "/usr/bin/fusewalk is left after removal"
 [ ! -e /usr/share/applications/org.example.fusewalk.desktop ] || fail "the menu entry is left"
 echo "the package is good"

@@ -119,8 +119,8 @@ TEST(Options, TheProgramAnswersAndLeaves) {
     for (const Case& c : cases) {
         // No display at all: a window that tried to open would fail differently.
         const std::string errFile = "/tmp/fusewalk-options-" + std::to_string(getpid());
-        std::string cmd =
-            "env -u DISPLAY -u WAYLAND_DISPLAY '" FUSEWALK_GAME "' " + c.args + " 2>" + errFile;
+        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY timeout -k 5 30 '" FUSEWALK_GAME "' " +
+                          c.args + " 2>" + errFile;
         std::FILE* p = popen(cmd.c_str(), "r");
         ASSERT_NE(p, nullptr);
         std::string out;

@@ -9,6 +9,20 @@ import { serve } from "../../tools/web/serve.mjs";
 
 const site = path.resolve(process.argv[2]);
 const shots = path.resolve(process.argv[3] || site);
+
+// No step may hang the run: a call into the page has no limit of its own, so the whole test
+// has one, and says what it was waiting for. Playwright ends the browser when node exits.
+let waitingFor = "the browser to start";
+setTimeout(() => {
+  console.log(`FAIL: the browser test gave up after 240 s, waiting for ${waitingFor}`);
+  process.exit(1);
+}, 240000).unref();
+const stopped = (error) => {
+  console.log(`FAIL: while waiting for ${waitingFor}: ${String(error.message || error).split("\n")[0]}`);
+  process.exit(1);
+};
+process.on("unhandledRejection", stopped);
+process.on("uncaughtException", stopped);
 const { server, url } = await serve(site);
 
 function findChromium() {
@@ -53,6 +67,7 @@ async function lit(x1, y1, x2 = x1, y2 = y1) {
   }, [x1, y1, x2, y2]);
 }
 async function until(what, check, ms = 30000) {
+  waitingFor = what;
   for (const end = Date.now() + ms; Date.now() < end;) {
     if (await check()) return true;
     await new Promise((resolve) => setTimeout(resolve, 50));
