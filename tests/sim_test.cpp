@@ -20,6 +20,7 @@ struct SimRun {
 class Sim : public ::testing::Test {
   protected:
     fs::path dir;
+    std::string sim = FUSEWALK_SIM;
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("fusewalk-sim-" + std::to_string(getpid()) + "-" +
@@ -41,8 +42,8 @@ class Sim : public ::testing::Test {
     SimRun run(const std::string& script, const std::string& args = "script.txt",
                const std::string& prefix = "") const {
         std::ofstream(dir / "script.txt") << script;
-        std::string cmd = "cd '" + dir.string() + "' && (" + prefix +
-                          " timeout -k 5 60 '" FUSEWALK_SIM "' " + args +
+        std::string cmd = "cd '" + dir.string() + "' && (" + prefix + " timeout -k 5 60 '" + sim +
+                          "' " + args +
                           " 2>err.txt </dev/null) | cat >out.txt; exit ${PIPESTATUS[0]}";
         std::ofstream(dir / "run.sh") << cmd;
         int rc = std::system(("bash '" + (dir / "run.sh").string() + "'").c_str());
@@ -160,9 +161,15 @@ TEST_F(Sim, SoundLogRecordsTheTimerBeeps) {
 TEST_F(Sim, SettingsFileFaults) {
     const std::string saved = "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2";
     const std::string defaults = "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1";
-    // Root may write anywhere: a directory is read-only only to another user.
+    // Root may write anywhere: a directory is read-only only to another user, who runs a copy
+    // of the sim, as the build tree may lie where only root can look (/root).
     const std::string other =
         getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    const fs::path copy = dir.string() + "-sim";
+    fs::copy_file(FUSEWALK_SIM, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    sim = copy.string();
     struct Case {
         const char* name;
         std::string setup;     // shell commands in the directory, which holds `saved`
@@ -195,6 +202,7 @@ TEST_F(Sim, SettingsFileFaults) {
         for (const auto& f : fs::directory_iterator(dir))
             EXPECT_NE(f.path().extension(), ".tmp") << c.name << ": a temporary file was left";
     }
+    fs::remove(copy);
 }
 
 // Whole games scripted in tests/sim, checked through their dumps, shots and the settings file.
