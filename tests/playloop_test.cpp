@@ -144,6 +144,31 @@ TEST_F(PlayLoop, PauseDialogResumesOnAnyKeyButEscQuits) {
     EXPECT_NEAR(headless::nowMs(), 1100, 3) << "no explosion or wait";
 }
 
+// A hidden browser tab asks for a pause: the level pauses as F10 would, mid-beep too, and the
+// pause waits for the player; a request withdrawn before the next pass never pauses.
+TEST_F(PlayLoop, APauseRequestOfTheDevicePausesAsF10) {
+    headless::at(30, [] { requestPause(true); });
+    headless::at(100, [] {
+        EXPECT_TRUE(litIn(20, 80, 412, 89) > 0 && px(413, 83)) << "the pause dialog";
+        EXPECT_EQ(pc::speakerDivisor(), 0u) << "the speaker is silent";
+    });
+    headless::at(5000, [] {
+        EXPECT_GT(litIn(20, 80, 412, 89), 0) << "still paused";
+        requestPause(false);
+    });
+    pressAt(5100, {SPACE}); // answers the dialog: no smart bomb
+    headless::at(5200, [] {
+        EXPECT_GT(litIn(0, 190, 639, 199), 0) << "the level again";
+        requestPause(true);
+        requestPause(false);
+    });
+    headless::at(5400, [] { EXPECT_GT(litIn(0, 190, 639, 199), 0) << "no pause"; });
+    pressAt(5500, {ESC, ESC});
+    ASSERT_TRUE(play());
+    EXPECT_EQ(result, LEVEL_QUIT);
+    EXPECT_EQ(gs.smartBombs, 3) << "Space only answered the dialog";
+}
+
 TEST_F(PlayLoop, SoundKeyTogglesDuringPlay) {
     pressAt(30, {F3});
     headless::at(60, [] { EXPECT_EQ(gs.soundOn, 0); });

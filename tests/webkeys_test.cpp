@@ -37,8 +37,16 @@ TEST(WebKeys, TranslationTable) {
         {key("Backspace", "Backspace"), "8"},
         {key("Tab", "Tab"), "9"},
         {key("Tab", "Tab", "s"), "0,15"},
-        {key("KeyA", "a", "c"), "1"},
-        {key("KeyW", "z", "c"), "26"}, // a layout with Z where W is
+        // Ctrl or Alt with anything but a function key or Alt+letter: the browser's.
+        {key("KeyA", "a", "c"), "none"},
+        {key("KeyR", "r", "c"), "none"},
+        {key("KeyL", "l", "c"), "none"},
+        {key("Equal", "+", "cs"), "none"},
+        {key("Minus", "-", "c"), "none"},
+        {key("ArrowLeft", "ArrowLeft", "a"), "none"},
+        {key("Tab", "Tab", "c"), "none"},
+        {key("Enter", "Enter", "c"), "none"},
+        {key("KeyQ", "@", "cag"), "64"}, // AltGr as Windows reports it
         {key("ArrowUp", "ArrowUp"), "0,72"},
         {key("ArrowDown", "ArrowDown"), "0,80"},
         {key("ArrowLeft", "ArrowLeft"), "0,75"},
@@ -73,6 +81,15 @@ TEST(WebKeys, TranslationTable) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(bytes(translateWebKey(c.key)), c.expected) << c.key.code << " " << c.key.key;
+}
+
+TEST(WebKeys, StandardGamepadButtonsAsTheDesktopsController) {
+    const std::pair<int, std::string> cases[] = {
+        {0, "32"},    {1, "27"},    {8, "27"},    {9, "13"},   {12, "0,72"},
+        {13, "0,80"}, {14, "0,75"}, {15, "0,77"}, {2, "none"}, {16, "none"},
+    };
+    for (const auto& [index, expected] : cases)
+        EXPECT_EQ(bytes(pc::padButtonKey(standardPadButton(index))), expected) << index;
 }
 
 TEST(WebKeys, FullscreenKeysNeverReachTheGame) {

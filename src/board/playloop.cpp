@@ -58,10 +58,12 @@ void step(LevelRun& r, int16_t (*tryMove)(int16_t, int16_t, int16_t, int16_t), i
     r.col = static_cast<int16_t>(r.col + dCol);
 }
 
-// One byte a pass, matched against the key table in order.
+// One byte a pass, matched against the key table in order. A device that asks for a pause
+// (a hidden browser tab) is answered as F10 would be.
 void keyPass(LevelRun& r) {
-    if (!keyPressed()) return;
-    const int b = static_cast<int8_t>(getch());
+    const bool pause = takePauseRequest();
+    if (!pause && !keyPressed()) return;
+    const int b = pause ? SCAN_F10 : static_cast<int8_t>(getch());
     if (b == gs.keyUp || b == SCAN_UP) {
         step(r, tryMoveUp, -1, 0);
     } else if (b == gs.keyDown || b == SCAN_DOWN) {

@@ -50,6 +50,10 @@ void checkQuit();
 // Forget a quit (tests that run the entry more than once).
 void resetQuit();
 
+// A device that cannot be watched (a hidden browser tab) asks for a pause, and withdraws the
+// request when it can be watched again; a level takes it as F10.
+void requestPause(bool wanted);
+
 constexpr int KEY_BUFFER_KEYS = 15;
 // False when the buffer is full and the key is dropped, as on a PC.
 bool pushKey(Key key);

@@ -56,6 +56,7 @@ double audibleHz(uint32_t d) {
 
 void resetPlatformState() {
     clearKeyBuffer();
+    requestPause(false);
     resetClock();
     divisor = 0;
     randState = 1;

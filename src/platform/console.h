@@ -8,6 +8,8 @@ int getch();
 int readKey();
 int keyPressed();
 void flushKeys();
+// Whether the device has asked for a pause since the last call (see requestPause).
+bool takePauseRequest();
 
 void sound(int hz);
 void nosound();

@@ -12,8 +12,18 @@ int keyHead = 0;
 int keyCount = 0;
 bool scanCodeNext = false; // the 0 of the extended key at the head has been handed out
 uint32_t pushed = 0;
+bool pauseWanted = false;
 
 } // namespace
+
+void requestPause(bool wanted) {
+    pauseWanted = wanted;
+}
+bool takePauseRequest() {
+    const bool wanted = pauseWanted;
+    pauseWanted = false;
+    return wanted;
+}
 
 bool pushKey(Key key) {
     replay::keyPushed(key); // recorded, or while replaying the player's key that ends it

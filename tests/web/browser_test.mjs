@@ -1,9 +1,11 @@
-// The web build in Debian's chromium, headless, driven by playwright-core: the title, a
-// level, a step, pause and quit, the record, the farewell, and the settings after a reload.
+// The web build in Debian's chromium, headless, driven by playwright-core. First a whole
+// session on a desktop page: the title, a level, a step, a resize, a hidden tab, pause and
+// quit, the record, the farewell, the settings after a reload, and an offline start. Then a
+// table of screens and devices (high density, 4K, phones and a tablet by touch alone), storage
+// that throws, and which keys the page keeps from the browser.
 //   node browser_test.mjs SITE_DIR [SHOT_DIR]
 import { chromium } from "playwright-core";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { serve } from "../../tools/web/serve.mjs";
 
@@ -32,28 +34,28 @@ function findChromium() {
       if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
   throw new Error("no chromium on PATH (set CHROMIUM)");
 }
-
-// A profile of its own, kept across the reload, as a player's browser keeps its storage.
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "fusewalk-browser-"));
-const context = await chromium.launchPersistentContext(profile, {
+const browser = await chromium.launch({
   executablePath: findChromium(),
   headless: true,
   args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync"],
-  viewport: { width: 1024, height: 800 },
 });
-const page = context.pages()[0] || (await context.newPage());
-page.on("pageerror", (error) => console.log("page error: " + error.message));
 
 let failures = 0;
+let where = "";
 function fail(what) {
-  console.log("FAIL: " + what);
+  console.log(`FAIL: ${where}: ${what}`);
   failures++;
 }
 
-// How many of the 640 x 200 picture's pixels in a rectangle the canvas shows lit.
-async function lit(x1, y1, x2 = x1, y2 = y1) {
-  return page.evaluate(([x1, y1, x2, y2]) => {
+// A page of its own context (its own storage, kept across reloads), with what it shows.
+async function open(options = {}, init = null) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 800 }, ...options });
+  if (init) await context.addInitScript(init);
+  const page = await context.newPage();
+  page.on("pageerror", (error) => fail("page error: " + error.message));
+  // How many of the 640 x 200 picture's pixels in a rectangle the canvas shows lit.
+  page.lit = (x1, y1, x2 = x1, y2 = y1) => page.evaluate(([x1, y1, x2, y2]) => {
     const c = document.getElementById("canvas");
     const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
     let n = 0;
@@ -65,39 +67,94 @@ async function lit(x1, y1, x2 = x1, y2 = y1) {
       }
     return n;
   }, [x1, y1, x2, y2]);
+  page.title_ = async () => (await page.lit(15, 15)) === 1 && (await page.lit(31, 190, 88, 190)) === 58;
+  page.level = async () => (await page.lit(120, 37)) === 1 && (await page.lit(540, 20, 630, 20)) === 91;
+  page.keyNotice = async () => (await page.lit(20, 40, 372, 49)) > 3000;
+  page.stepped = async () => (await page.lit(143, 45, 143, 47)) === 3 || (await page.keyNotice());
+  page.paused = async () => (await page.lit(20, 80, 412, 89)) > 3500 && (await page.lit(0, 190, 639, 199)) === 0;
+  page.muted = async () => (await page.lit(160, 191, 164, 199)) < 45;
+  page.record = async () => (await page.lit(30, 30, 450, 39)) > 3500 && (await page.lit(250, 68)) === 1;
+  return page;
 }
 async function until(what, check, ms = 30000) {
   waitingFor = what;
   for (const end = Date.now() + ms; Date.now() < end;) {
-    if (await check()) return true;
+    // A page in the middle of loading has nothing to look at yet.
+    if (await check().catch(() => false)) return true;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   fail("waited in vain for " + what);
   return false;
 }
-const title = async () => (await lit(15, 15)) === 1 && (await lit(31, 190, 88, 190)) === 58;
-const muted = async () => (await lit(160, 191, 164, 199)) < 45;
-const level = async () => (await lit(120, 37)) === 1 && (await lit(540, 20, 630, 20)) === 91;
-const stepped = async () => (await lit(143, 45, 143, 47)) === 3 || (await lit(20, 40, 372, 49)) > 3000;
-const pause = async () => (await lit(20, 80, 412, 89)) > 3500 && (await lit(0, 190, 639, 199)) === 0;
-const record = async () => (await lit(30, 30, 450, 39)) > 3500 && (await lit(250, 68)) === 1;
-const settingsFile = () =>
+// After the step's key notice, if the key lay there, the level again.
+async function pastKeyNotice(page, dismiss) {
+  if (await page.keyNotice()) {
+    await dismiss();
+    await until("the level after the key notice", page.level);
+  }
+}
+const settingsFile = (page) =>
   page.evaluate(() => String.fromCharCode(...Module.FS.readFile("/data/fusewalk.dat")));
+// Hides or shows the tab as a switch to another tab would.
+const setHidden = (page, hidden) => page.evaluate((hidden) => {
+  Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+  Object.defineProperty(document, "visibilityState", { value: hidden ? "hidden" : "visible", configurable: true });
+  document.dispatchEvent(new Event("visibilitychange"));
+}, hidden);
 
+// The layout: the picture at 4:3 inside the page, the canvas's own pixels bounded, nothing
+// over the picture, the key guide inside the page, controls only on touch screens. A page just
+// resized may take a moment to lay itself out again.
+async function layoutProblems(page, touch) {
+  const l = await page.evaluate(() => {
+    const rect = (id) => { const r = document.getElementById(id).getBoundingClientRect();
+      return { x: r.x, y: r.y, r: r.right, b: r.bottom, w: r.width, h: r.height, shown: r.width > 0 }; };
+    const bar = document.getElementById("bar");
+    return { screen: rect("screen"), bar: rect("bar"), moves: rect("moves"), actions: rect("actions"),
+             vw: innerWidth, vh: innerHeight, canvas: [canvas.width, canvas.height],
+             barFits: bar.scrollWidth <= bar.clientWidth + 1, memory: Module.HEAPU8.length };
+  });
+  const problems = [], s = l.screen;
+  if (Math.abs(s.w / s.h - 4 / 3) > 0.01) problems.push(`the picture is ${s.w} x ${s.h}, not 4:3`);
+  const inside = (r) => r.x >= -0.5 && r.y >= -0.5 && r.r <= l.vw + 0.5 && r.b <= l.vh + 0.5;
+  const apart = (a, b) => a.r <= b.x + 0.5 || b.r <= a.x + 0.5 || a.b <= b.y + 0.5 || b.b <= a.y + 0.5;
+  if (!inside(s)) problems.push("the picture runs off the page");
+  if (!inside(l.bar) || !apart(l.bar, s) || !l.barFits) problems.push("the bar under the picture does not fit");
+  for (const name of ["moves", "actions"]) {
+    if (l[name].shown !== touch) problems.push(`the ${name} controls are ${l[name].shown ? "shown" : "missing"}`);
+    if (touch && (!inside(l[name]) || !apart(l[name], s))) problems.push(`the ${name} controls cover the picture or leave the page`);
+  }
+  if (l.canvas[0] > 2560 || l.canvas[1] > 1920) problems.push("the canvas holds " + l.canvas.join(" x "));
+  if (l.memory > 64 << 20) problems.push(`the game's memory grew to ${l.memory} bytes`);
+  return problems;
+}
+async function checkLayout(page, touch) {
+  let problems = [];
+  await until("the page's layout", async () => (problems = await layoutProblems(page, touch)).length === 0, 5000);
+  for (const p of problems) fail(p);
+}
+
+// A control on the touch screen, tapped at its centre.
+async function tap(page, selector) {
+  const box = await page.locator(selector).boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// ---- a whole session on a desktop page
+where = "desktop";
+let page = await open();
 await page.goto(url);
-await until("the title screen", title);
+await until("the title screen", page.title_);
 await page.screenshot({ path: path.join(shots, "browser-title.png") });
+await checkLayout(page, false);
 await page.keyboard.press("F3");
-await until("the sound label", muted);
+await until("the sound label", page.muted);
 await page.keyboard.press("Enter");
-await until("a level", level);
+await until("a level", page.level);
 await page.waitForTimeout(300); // past the level's start, which drops waiting keys
 await page.keyboard.press("ArrowRight");
-await until("a step", stepped);
-if ((await lit(20, 40, 372, 49)) > 3000) { // the key lay there: its notice
-  await page.keyboard.press("Enter");
-  await until("the level again", level);
-}
+await until("a step", page.stepped);
+await pastKeyNotice(page, () => page.keyboard.press("Enter"));
 const scrolled = await page.evaluate(() => window.scrollY);
 if (scrolled !== 0) fail("the page scrolled by " + scrolled);
 // F5 is the game's (it means nothing there), not the browser's reload.
@@ -105,36 +162,167 @@ await page.evaluate(() => { window.stillHere = true; });
 await page.keyboard.press("F5");
 await page.waitForTimeout(300);
 if (!(await page.evaluate(() => window.stillHere === true))) fail("F5 reloaded the page");
+// Resized to a 4K screen and back in the middle of a level, the game goes on.
+for (const size of [{ width: 3840, height: 2160 }, { width: 1024, height: 800 }]) {
+  await page.setViewportSize(size);
+  await until(`the level at ${size.width} x ${size.height}`, page.level);
+  await checkLayout(page, false);
+}
+// A hidden tab pauses the level and silences the speaker; the pause waits for the player.
+await setHidden(page, true);
+await until("the pause in a hidden tab", page.paused);
+const audio = await page.evaluate(() => Module.audio && Module.audio.state);
+if (audio && audio !== "suspended") fail("the sound card is " + audio + " in a hidden tab");
+await setHidden(page, false);
+await page.waitForTimeout(500);
+if (!(await page.paused())) fail("the pause was gone when the tab came back");
+await page.keyboard.press("Enter");
+await until("the level after the pause", page.level);
 await page.keyboard.press("F10");
-await until("the pause dialog", pause);
+await until("the pause dialog", page.paused);
 await page.keyboard.press("Escape");
-await until("the record entry", record);
+await until("the record entry", page.record);
 await page.keyboard.type("Web");
 await page.keyboard.press("Enter");
-await until("the title again", title);
+await until("the title again", page.title_);
 await page.keyboard.press("F10");
 await until("the farewell", () => page.isVisible("#farewell"));
 const farewell = await page.textContent("#farewell-line");
 if (farewell !== "Thank you for playing Fuse Walk!") fail("the farewell was '" + farewell + "'");
 const expected = "Web\r\n2\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1";
-if ((await settingsFile()) !== expected) fail("the settings file: " + JSON.stringify(await settingsFile()));
+if ((await settingsFile(page)) !== expected) fail("the settings file: " + JSON.stringify(await settingsFile(page)));
 
 // The settings survive a reload; so does one changed and never saved by a quit.
-await page.reload();
-await until("the title after the reload", title);
-if (!(await muted())) fail("the sound setting was lost in the reload");
-if ((await settingsFile()) !== expected) fail("after the reload: " + JSON.stringify(await settingsFile()));
-const label = await lit(260, 191, 268, 199);
+await page.keyboard.press("x"); // any key on the farewell plays again
+await until("the title after the reload", page.title_);
+if (!(await page.muted())) fail("the sound setting was lost in the reload");
+if ((await settingsFile(page)) !== expected) fail("after the reload: " + JSON.stringify(await settingsFile(page)));
+const label = await page.lit(260, 191, 268, 199);
 await page.keyboard.press("F4");
-await until("the starting level 2", async () => (await lit(260, 191, 268, 199)) !== label);
+await until("the starting level 2", async () => (await page.lit(260, 191, 268, 199)) !== label);
 await page.reload();
-await until("the title after the second reload", title);
-const again = await settingsFile();
+await until("the title after the second reload", page.title_);
+const again = await settingsFile(page);
 if (!again.endsWith("\r\n0\r\n2")) fail("the starting level was lost in the reload: " + JSON.stringify(again));
 await page.screenshot({ path: path.join(shots, "browser-reloaded.png") });
 
-await context.close();
+// Once visited, the game starts without a network.
+waitingFor = "the service worker";
+await page.evaluate(() => navigator.serviceWorker.ready);
+await page.context().setOffline(true);
+await page.reload();
+await until("the title offline", page.title_);
+await page.context().setOffline(false);
+await page.context().close();
+
+// ---- screens and devices
+const DEVICES = [
+  { name: "laptop 1440 x 900 at 2", viewport: { width: 1440, height: 900 }, deviceScaleFactor: 2 },
+  { name: "laptop 1280 x 800 at 2", viewport: { width: 1280, height: 800 }, deviceScaleFactor: 2 },
+  { name: "4K 3840 x 2160", viewport: { width: 3840, height: 2160 }, deviceScaleFactor: 1 },
+  { name: "2560 x 1600 at 2", viewport: { width: 2560, height: 1600 }, deviceScaleFactor: 2 },
+  { name: "narrow window 600 x 700", viewport: { width: 600, height: 700 }, deviceScaleFactor: 1 },
+  { name: "phone, portrait", viewport: { width: 393, height: 851 }, deviceScaleFactor: 2.75, touch: true },
+  { name: "phone, landscape", viewport: { width: 851, height: 393 }, deviceScaleFactor: 2.75, touch: true },
+  { name: "tablet, landscape", viewport: { width: 1366, height: 1024 }, deviceScaleFactor: 2, touch: true },
+];
+for (const d of DEVICES) {
+  where = d.name;
+  page = await open({ viewport: d.viewport, deviceScaleFactor: d.deviceScaleFactor,
+                      hasTouch: !!d.touch, isMobile: !!d.touch });
+  await page.goto(url);
+  if (!(await until("the title screen", page.title_))) { await page.context().close(); continue; }
+  await checkLayout(page, !!d.touch);
+  if (d.touch) {
+    // By touch alone: a tap on the picture starts a game, the arrow steps.
+    await tap(page, "#screen");
+    await until("a level", page.level);
+    await page.waitForTimeout(300);
+    await tap(page, "#moves [data-code=ArrowRight]");
+    await until("a step", page.stepped);
+    await pastKeyNotice(page, () => tap(page, "#actions [data-code=Enter]"));
+    if (!(await page.evaluate(() => Module.audio && Module.audio.state === "running")))
+      fail("a tap did not start the sound");
+    await page.screenshot({ path: path.join(shots, `browser-${d.name.replace(/[^a-z0-9]+/g, "-")}.png`) });
+    // Every control gives what the keyboard gives for the same key.
+    for (const button of await page.locator(".pad button[data-code]").all()) {
+      const code = await button.getAttribute("data-code"), key = await button.getAttribute("data-key");
+      await tap(page, `.pad button[data-code="${code}"]`);
+      const fromTouch = await page.evaluate(() => fusewalkKeys.at(-1));
+      await page.keyboard.press(code);
+      const fromKeys = await page.evaluate(() => fusewalkKeys.at(-1));
+      if (JSON.stringify(fromTouch) !== JSON.stringify(fromKeys) || fromTouch[1] !== key || fromTouch[3] !== 1)
+        fail(`the ${code} control sent ${JSON.stringify(fromTouch)}, the keyboard ${JSON.stringify(fromKeys)}`);
+    }
+    // The phone's own keyboard types.
+    await tap(page, "#keyboard");
+    await page.keyboard.insertText("Ab");
+    const typed = await page.evaluate(() => fusewalkKeys.slice(-2).map((k) => k[1] + k[3]).join(" "));
+    if (typed !== "A1 b1") fail("typed with the phone's keyboard: " + typed);
+  } else {
+    await page.screenshot({ path: path.join(shots, `browser-${d.name.replace(/[^a-z0-9]+/g, "-")}.png`),
+                            clip: { x: 0, y: 0, width: 800, height: 600 }, scale: "css" });
+  }
+  await page.context().close();
+}
+
+// ---- storage that throws: the game plays with the defaults and says so once; a colour is
+// still chosen when only writing fails.
+where = "storage blocked";
+page = await open({}, () => {
+  const blocked = () => { throw new DOMException("blocked", "SecurityError"); };
+  Object.defineProperty(window, "localStorage", { get: blocked });
+  Object.defineProperty(window, "indexedDB", { get: blocked });
+});
+await page.goto(url);
+await until("the title screen", page.title_);
+const notice = await page.evaluate(() => getComputedStyle(document.getElementById("notice")).display !== "none" &&
+  document.getElementById("notice").textContent);
+if (!notice || !notice.includes("will be gone")) fail("no word that settings are not kept: " + notice);
+await page.keyboard.press("Enter");
+await until("a level", page.level);
+await page.context().close();
+
+where = "storage that cannot be written";
+page = await open({}, () => { Storage.prototype.setItem = () => { throw new DOMException("full", "QuotaExceededError"); }; });
+await page.goto(url);
+await until("the title screen", page.title_);
+await page.selectOption("#palette", "1");
+await until("amber", () => page.evaluate(() => {
+  const c = document.getElementById("canvas");
+  const p = c.getContext("2d").getImageData(Math.floor(15.5 * c.width / 640), Math.floor(15.5 * c.height / 200), 1, 1).data;
+  return p[0] > 200 && p[1] > 100 && p[1] < 220 && p[2] < 60;
+}));
+if (await page.isVisible("#notice")) fail("a notice although the files are kept");
+await page.context().close();
+
+// ---- the browser's keys stay the browser's; the game's are kept from it
+where = "keys";
+page = await open();
+await page.goto(url);
+await until("the title screen", page.title_);
+const KEYS = [
+  ["r", "KeyR", { ctrlKey: true }, false], ["l", "KeyL", { ctrlKey: true }, false],
+  ["f", "KeyF", { ctrlKey: true }, false], ["+", "Equal", { ctrlKey: true, shiftKey: true }, false],
+  ["-", "Minus", { ctrlKey: true }, false], ["ArrowLeft", "ArrowLeft", { altKey: true }, false],
+  ["F12", "F12", {}, false], ["Shift", "ShiftLeft", { shiftKey: true }, false],
+  ["ArrowUp", "ArrowUp", {}, true], ["F5", "F5", {}, true], [" ", "Space", {}, true],
+  ["Tab", "Tab", {}, true], ["F11", "F11", {}, true], ["Enter", "Enter", { altKey: true }, true],
+];
+for (const [key, code, modifiers, kept] of KEYS) {
+  const prevented = await page.evaluate(([key, code, modifiers]) => {
+    const event = new KeyboardEvent("keydown", { key, code, ...modifiers, bubbles: true, cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  }, [key, code, modifiers]);
+  if (prevented !== kept) fail(`${JSON.stringify(modifiers)} ${code} was ${prevented ? "" : "not "}kept from the browser`);
+}
+// Full screen from the page's button.
+await page.click("#fullscreen");
+await until("full screen", () => page.evaluate(() => !!document.fullscreenElement), 5000);
+await page.context().close();
+
+await browser.close();
 server.close();
-fs.rmSync(profile, { recursive: true, force: true });
 console.log(failures ? failures + " failed" : "all browser checks passed");
 process.exit(failures ? 1 : 0);

@@ -5,7 +5,9 @@ import http from "node:http";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".svg": "image/svg+xml", ".png": "image/png",
+                ".webmanifest": "application/manifest+json" };
 
 export function serve(site, port = 0) {
   const root = path.resolve(site);

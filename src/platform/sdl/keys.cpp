@@ -74,47 +74,32 @@ std::optional<Key> translateKey(const SDL_Keysym& k) {
 std::optional<Key> translateButton(SDL_GameControllerButton button) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return extendedKey(SCAN_UP);
+        return padButtonKey(PadButton::UP);
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return extendedKey(SCAN_DOWN);
+        return padButtonKey(PadButton::DOWN);
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return extendedKey(SCAN_LEFT);
+        return padButtonKey(PadButton::LEFT);
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return extendedKey(SCAN_RIGHT);
+        return padButtonKey(PadButton::RIGHT);
     case SDL_CONTROLLER_BUTTON_A:
-        return plainKey(KEY_SPACE);
+        return padButtonKey(PadButton::A);
     case SDL_CONTROLLER_BUTTON_B:
+        return padButtonKey(PadButton::B);
     case SDL_CONTROLLER_BUTTON_BACK:
-        return plainKey(KEY_ESC);
+        return padButtonKey(PadButton::BACK);
     case SDL_CONTROLLER_BUTTON_START:
-        return plainKey(KEY_ENTER);
+        return padButtonKey(PadButton::START);
     default:
         return std::nullopt;
     }
 }
 
 std::optional<Key> translateStick(Stick& stick, SDL_GameControllerAxis axis, int16_t value) {
-    int8_t* held;
-    uint8_t minus, plus;
-    if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        held = &stick.x;
-        minus = SCAN_LEFT;
-        plus = SCAN_RIGHT;
-    } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        held = &stick.y;
-        minus = SCAN_UP;
-        plus = SCAN_DOWN;
-    } else {
-        return std::nullopt;
-    }
-    const int8_t now = value >= STICK_PUSH ? 1 : value <= -STICK_PUSH ? -1 : 0;
-    if (now == 0) {
-        if (value > -STICK_RELEASE && value < STICK_RELEASE) *held = 0;
-        return std::nullopt;
-    }
-    if (now == *held) return std::nullopt;
-    *held = now;
-    return extendedKey(now > 0 ? plus : minus);
+    return stickKey(stick,
+                    axis == SDL_CONTROLLER_AXIS_LEFTX   ? PadAxis::LEFT_X
+                    : axis == SDL_CONTROLLER_AXIS_LEFTY ? PadAxis::LEFT_Y
+                                                        : PadAxis::OTHER,
+                    value);
 }
 
 } // namespace pc::sdl

@@ -21,6 +21,9 @@ namespace {
 constexpr int MAX_WAIT_MS = 50;
 // A loop that never waits still yields this often, so the page never freezes.
 constexpr int64_t YIELD_EVERY_US = 16000;
+// The canvas's own pixels stop at this size, which keeps memory bounded on any screen; beyond
+// it the browser's smooth scaling takes the last, small step.
+constexpr int MAX_WIDTH = 2560, MAX_HEIGHT = 1920;
 
 class WebBackend final : public Backend {
   public:
@@ -58,7 +61,7 @@ class WebBackend final : public Backend {
 
 WebBackend instance;
 
-// The canvas's pixels, from the scaled picture in our memory.
+// The canvas's pixels, from the scaled picture in our memory; the page hears of the first.
 EM_JS(void, putPixels, (uint32_t * pixels, int width, int height, int x, int y, int w, int h), {
     const canvas = Module.canvas;
     if (canvas.width != width || canvas.height != height) {
@@ -67,6 +70,7 @@ EM_JS(void, putPixels, (uint32_t * pixels, int width, int height, int x, int y, 
     }
     const view = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
     canvas.getContext("2d").putImageData(new ImageData(view, width, height), 0, 0, x, y, w, h);
+    if (Module.onPicture) Module.onPicture();
 });
 
 void WebBackend::present(const Region& dirty) {
@@ -89,10 +93,11 @@ void WebBackend::present(const Region& dirty) {
 
 EM_JS(void, startSync, (), {
     Module.filesSynced = false;
-    FS.syncfs(false, function(error) {
-        if (error) console.error("fusewalk: the browser's storage: " + error);
-        Module.filesSynced = true;
-    });
+    FS.syncfs(
+        false, function(error) {
+            if (error) console.error("fusewalk: the browser's storage: " + error);
+            Module.filesSynced = true;
+        });
 });
 EM_JS(int, syncDone, (), { return Module.filesSynced ? 1 : 0; });
 
@@ -112,11 +117,19 @@ void syncFiles() {
 // What the page calls.
 extern "C" {
 
+// Where the page writes a key's KeyboardEvent.code and .key, NUL-terminated, for web_key: the
+// page calls the export directly, which answers at once even while the game is waiting.
+static char keyText[2][32];
+EMSCRIPTEN_KEEPALIVE char* web_key_text() {
+    return &keyText[0][0];
+}
+
 // A key from the page: 1 when the game took it (the page then keeps it from the browser), 2 to
-// switch full screen, 0 for a key the game does not know.
-EMSCRIPTEN_KEEPALIVE int web_key(const char* code, const char* key, int modifiers) {
-    const pc::web::WebKey k{code, key, (modifiers & 1) != 0, (modifiers & 2) != 0,
-                            (modifiers & 4) != 0, (modifiers & 8) != 0};
+// switch full screen, 0 for a key the game does not know, which stays the browser's.
+EMSCRIPTEN_KEEPALIVE int web_key(int modifiers) {
+    keyText[0][31] = keyText[1][31] = 0;
+    const pc::web::WebKey k{keyText[0],           keyText[1],           (modifiers & 1) != 0,
+                            (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0};
     if (pc::web::isWebFullscreenKey(k)) return 2;
     std::optional<pc::Key> translated = pc::web::translateWebKey(k);
     if (!translated) return 0;
@@ -124,8 +137,38 @@ EMSCRIPTEN_KEEPALIVE int web_key(const char* code, const char* key, int modifier
     return 1;
 }
 
-// The canvas's size in device pixels has changed.
+// A button of the Gamepad API's standard layout pressed, or the left stick of pad moved
+// (axis 0 across, 1 down; -32767 to 32767).
+EMSCRIPTEN_KEEPALIVE void web_pad_button(int index) {
+    if (auto key = pc::padButtonKey(pc::web::standardPadButton(index))) pc::pushKey(*key);
+}
+EMSCRIPTEN_KEEPALIVE void web_pad_axis(int pad, int axis, int value) {
+    static pc::Stick sticks[4];
+    if (pad < 0 || pad > 3) return;
+    const auto a = axis == 0   ? pc::PadAxis::LEFT_X
+                   : axis == 1 ? pc::PadAxis::LEFT_Y
+                               : pc::PadAxis::OTHER;
+    if (auto key =
+            pc::stickKey(sticks[pad], a, static_cast<int16_t>(std::clamp(value, -32767, 32767))))
+        pc::pushKey(*key);
+}
+
+// The tab was hidden (1) or shown again (0): a level pauses while nobody watches.
+EMSCRIPTEN_KEEPALIVE void web_hidden(int hidden) {
+    pc::requestPause(hidden != 0);
+}
+
+// The canvas's size in device pixels has changed; it is kept at 4:3 within the largest size.
 EMSCRIPTEN_KEEPALIVE void web_resize(int width, int height) {
+    using pc::web::MAX_HEIGHT, pc::web::MAX_WIDTH;
+    if (width > MAX_WIDTH) {
+        height = static_cast<int>(static_cast<int64_t>(height) * MAX_WIDTH / width);
+        width = MAX_WIDTH;
+    }
+    if (height > MAX_HEIGHT) {
+        width = static_cast<int>(static_cast<int64_t>(width) * MAX_HEIGHT / height);
+        height = MAX_HEIGHT;
+    }
     pc::web::instance.width = std::max(width, 64);
     pc::web::instance.height = std::max(height, 48);
     pc::web::instance.resized = true;
@@ -148,7 +191,8 @@ EMSCRIPTEN_KEEPALIVE float* web_mix(int samples, double nowMs) {
     out.resize(static_cast<size_t>(samples));
     pc::web::instance.wave.mix(raw.data(), samples,
                                static_cast<int64_t>(nowMs * 1000.0) - pc::web::instance.startUs);
-    for (int i = 0; i < samples; ++i) out[static_cast<size_t>(i)] = raw[static_cast<size_t>(i)] / 32768.0f;
+    for (int i = 0; i < samples; ++i)
+        out[static_cast<size_t>(i)] = raw[static_cast<size_t>(i)] / 32768.0f;
     return out.data();
 }
 

@@ -13,9 +13,9 @@ struct Named {
 };
 // By KeyboardEvent.key, which the keypad gives too when Num Lock is off.
 constexpr Named NAVIGATION[] = {
-    {"ArrowUp", SCAN_UP},     {"ArrowDown", SCAN_DOWN}, {"ArrowLeft", SCAN_LEFT},
-    {"ArrowRight", SCAN_RIGHT}, {"Home", SCAN_HOME},    {"End", SCAN_END},
-    {"PageUp", SCAN_PGUP},    {"PageDown", SCAN_PGDN},  {"Insert", SCAN_INS},
+    {"ArrowUp", SCAN_UP},       {"ArrowDown", SCAN_DOWN}, {"ArrowLeft", SCAN_LEFT},
+    {"ArrowRight", SCAN_RIGHT}, {"Home", SCAN_HOME},      {"End", SCAN_END},
+    {"PageUp", SCAN_PGUP},      {"PageDown", SCAN_PGDN},  {"Insert", SCAN_INS},
     {"Delete", SCAN_DEL},
 };
 
@@ -33,31 +33,29 @@ std::optional<Key> translateWebKey(const WebKey& k) {
     const char* code = k.code ? k.code : "";
     const char* key = k.key ? k.key : "";
     if (code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
-        const int n = code[2] ? (code[2] == '0' && !code[3] && code[1] == '1' ? 10 : 0)
-                              : code[1] - '0';
+        const int n =
+            code[2] ? (code[2] == '0' && !code[3] && code[1] == '1' ? 10 : 0) : code[1] - '0';
         if (n >= 1 && n <= 10) {
-            const uint8_t first = k.alt    ? SCAN_ALT_F1
+            const uint8_t first = k.alt     ? SCAN_ALT_F1
                                   : k.ctrl  ? SCAN_CTRL_F1
                                   : k.shift ? SCAN_SHIFT_F1
                                             : SCAN_F1;
             return extendedKey(static_cast<uint8_t>(first + n - 1));
         }
     }
+    // With Ctrl or Alt, the rest are the browser's: back, reload, zoom, find, the address bar.
+    const bool chord = (k.ctrl || k.alt) && !k.altGraph;
+    const bool letterKey =
+        std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && !code[4];
+    if (chord && !(k.alt && !k.ctrl && letterKey)) return std::nullopt;
     for (const Named& n : NAVIGATION)
         if (is(key, n.name)) return extendedKey(n.scan);
     if (is(code, "Enter") || is(code, "NumpadEnter")) return plainKey(KEY_ENTER);
     if (is(code, "Escape")) return plainKey(KEY_ESC);
     if (is(code, "Backspace")) return plainKey(KEY_BACKSPACE);
     if (is(code, "Tab")) return k.shift ? extendedKey(SCAN_SHIFT_TAB) : plainKey(KEY_TAB);
-    // Letters by what the layout prints on them, Alt+letter by the key itself.
-    const bool letter = key[0] && !key[1] && ((key[0] >= 'a' && key[0] <= 'z') ||
-                                              (key[0] >= 'A' && key[0] <= 'Z'));
-    if (k.alt && !k.altGraph && std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' &&
-        code[3] <= 'Z' && !code[4])
-        return extendedKey(LETTER_SCAN[code[3] - 'A']);
-    if (k.ctrl && !k.altGraph && letter)
-        return plainKey(static_cast<uint8_t>((key[0] | 0x20) - 'a' + 1));
-    if (k.ctrl || (k.alt && !k.altGraph)) return std::nullopt;
+    // Alt+letter by the key itself, as the PC's keyboard gives it.
+    if (chord) return extendedKey(LETTER_SCAN[code[3] - 'A']);
     // A typed character: exactly one code point ("Shift" and the like are names, not text).
     const auto lead = static_cast<unsigned char>(key[0]);
     const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
@@ -65,6 +63,29 @@ std::optional<Key> translateWebKey(const WebKey& k) {
     if (lead && std::strlen(key) == length && textToBytes(key, &byte, 1) == 1)
         return plainKey(byte);
     return std::nullopt;
+}
+
+PadButton standardPadButton(int index) {
+    switch (index) {
+    case 0:
+        return PadButton::A;
+    case 1:
+        return PadButton::B;
+    case 8:
+        return PadButton::BACK;
+    case 9:
+        return PadButton::START;
+    case 12:
+        return PadButton::UP;
+    case 13:
+        return PadButton::DOWN;
+    case 14:
+        return PadButton::LEFT;
+    case 15:
+        return PadButton::RIGHT;
+    default:
+        return PadButton::OTHER;
+    }
 }
 
 } // namespace pc::web

@@ -1,0 +1,29 @@
+// Keeps the game's files so that it starts without a network once it has been visited: the
+// network first, so a new version arrives as soon as it can, the kept copy when it cannot.
+"use strict";
+const CACHE = "fusewalk-@PROJECT_VERSION@";
+const FILES = ["./", "index.html", "fusewalk.js", "fusewalk.wasm", "manifest.webmanifest",
+               "icon.svg", "icon-192.png", "icon-512.png"];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n !== CACHE).map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  if (request.method !== "GET" || new URL(request.url).origin !== location.origin) return;
+  event.respondWith(fetch(request).then((response) => {
+    if (response.ok) {
+      const copy = response.clone();
+      caches.open(CACHE).then((cache) => cache.put(request, copy));
+    }
+    return response;
+  }).catch(() => caches.match(request, { ignoreSearch: true })
+    .then((kept) => kept || Response.error())));
+});
