@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/squarewave.h"
 #include "screens/screens.h"
+#include "sound.h"
 #include "ui/effects.h"
 #include "ui/frame.h"
 
@@ -19,8 +20,12 @@ constexpr double TICK_MS = 65536.0 * 1000 / 1193182;
 
 class FakeDevice final : public Backend {
   public:
-    explicit FakeDevice(int64_t maxLateUs, int burst = 4, int64_t startUs = 0)
-        : maxLate(maxLateUs), burst(burst), t(startUs), nextCallback(startUs) {}
+    // settlingUs: for so long after it opens, the card asks for its samples 5 % slower than
+    // it plays them, so its latency falls for seconds, as a sound server's may.
+    explicit FakeDevice(int64_t maxLateUs, int burst = 4, int64_t startUs = 0,
+                        int64_t settlingUs = 0)
+        : maxLate(maxLateUs), burst(burst), t(startUs), nextCallback(startUs),
+          settledAt(startUs + settlingUs) {}
 
     struct Change {
         int64_t us;
@@ -49,7 +54,7 @@ class FakeDevice final : public Backend {
     int64_t calendarSeconds() override { return 1000000000 + t / 1000000; }
     void speaker(uint32_t divisor, int64_t us) override {
         changes.push_back({us, divisor});
-        wave.change(us, divisor);
+        wave.change(us, divisor, t);
     }
 
   private:
@@ -63,7 +68,7 @@ class FakeDevice final : public Backend {
                 samples.resize(at + 512);
                 wave.mix(samples.data() + at, 512, nextCallback);
             }
-            nextCallback += spacing;
+            nextCallback += nextCallback < settledAt ? spacing * 21 / 20 : spacing;
         }
         t = std::max(t, to);
     }
@@ -78,6 +83,7 @@ class FakeDevice final : public Backend {
     int burst;
     int64_t t;
     int64_t nextCallback;
+    int64_t settledAt;
     std::mt19937 random{12345};
     SquareWave wave;
 };
@@ -90,16 +96,9 @@ struct Stretch {
 std::vector<Stretch> stretches(const std::vector<int16_t>& s) {
     std::vector<Stretch> found;
     const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
-    for (size_t i = 0; i < s.size();) {
-        if (!s[i]) {
-            ++i;
-            continue;
-        }
-        size_t start = i;
-        while (i < s.size() && s[i]) ++i;
+    for (const ToneStretch& t : toneStretches(s))
         found.push_back(
-            {static_cast<double>(start) / perMs, static_cast<double>(i - start) / perMs});
-    }
+            {static_cast<double>(t.start) / perMs, static_cast<double>(t.length) / perMs});
     return found;
 }
 
@@ -107,8 +106,8 @@ class RealClock : public ::testing::Test {
   protected:
     std::unique_ptr<FakeDevice> device;
 
-    void install(int64_t maxLateUs, int64_t startUs = 0) {
-        device = std::make_unique<FakeDevice>(maxLateUs, 4, startUs);
+    void install(int64_t maxLateUs, int64_t startUs = 0, int64_t settlingUs = 0) {
+        device = std::make_unique<FakeDevice>(maxLateUs, 4, startUs, settlingUs);
         setBackend(device.get());
         resetQuit();
         int driver = 0, mode = 0;
@@ -132,11 +131,13 @@ class RealClock : public ::testing::Test {
 } // namespace
 
 // Left alone on an empty board, a level beeps once a unit for 3 ticks and runs out after 150
-// units of 9 ticks, however late the device wakes.
+// units of 9 ticks, however late the device wakes, and is heard so from the first beep on,
+// even from a card whose latency falls for the first seconds.
 TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
-    for (int64_t maxLate : {2000, 5000}) {
+    const std::pair<int64_t, int64_t> devices[] = {{2000, 0}, {5000, 0}, {2000, 6000000}};
+    for (auto [maxLate, settling] : devices) {
         // The level's first pass falls just after a tick begins, so it lasts 150 whole units.
-        install(maxLate, static_cast<int64_t>(1000 * (9 * TICK_MS - 19.5)));
+        install(maxLate, static_cast<int64_t>(1000 * (9 * TICK_MS - 19.5)), settling);
         firstBoard();
         drawMenuBar();
         drawTimerFrame();
@@ -165,7 +166,11 @@ TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
         std::vector<Stretch> heard = stretches(device->samples);
         ASSERT_GE(heard.size(), 150u);
         for (size_t i = 0; i < 150; ++i)
-            EXPECT_NEAR(heard[i].lengthMs, 3 * TICK_MS, 1) << "heard beep " << i;
+            EXPECT_NEAR(heard[i].lengthMs, 3 * TICK_MS, 1)
+                << "heard beep " << i << ", " << settling;
+        for (size_t i = 1; i < 150; ++i)
+            EXPECT_NEAR(heard[i].startMs - heard[i - 1].startMs, 9 * TICK_MS, 1)
+                << "heard unit " << i << ", " << settling;
         // The loop slept: about five polls a tick, not thousands.
         EXPECT_LT(device->inputPolls / (levelMs / 1000), 150) << "polls a second";
     }

@@ -1,7 +1,11 @@
 #include "platform/squarewave.h"
+#include "sound.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <vector>
 
 using pc::SquareWave;
@@ -22,26 +26,6 @@ std::vector<int16_t> play(SquareWave& wave, int64_t untilUs, int burst) {
     return out;
 }
 
-struct Segment {
-    size_t start, length, flips;
-};
-
-std::vector<Segment> segments(const std::vector<int16_t>& s) {
-    std::vector<Segment> found;
-    for (size_t i = 0; i < s.size();) {
-        if (!s[i]) {
-            ++i;
-            continue;
-        }
-        Segment seg{i, 0, 0};
-        for (; i < s.size() && s[i]; ++i)
-            if (i > seg.start && (s[i] > 0) != (s[i - 1] > 0)) ++seg.flips;
-        seg.length = i - seg.start;
-        found.push_back(seg);
-    }
-    return found;
-}
-
 } // namespace
 
 TEST(SquareWave, ChirpsKeepTheirLengthAndPitchWhateverTheCallbacksDo) {
@@ -53,7 +37,7 @@ TEST(SquareWave, ChirpsKeepTheirLengthAndPitchWhateverTheCallbacksDo) {
         const int64_t tick = 54925;
         for (int i = 0; i < 20; ++i) wave.change(100000 + i * tick, i % 2 ? 1193 : 397);
         wave.change(100000 + 20 * tick, 0);
-        std::vector<Segment> s = segments(play(wave, 1500000, burst));
+        std::vector<ToneStretch> s = toneStretches(play(wave, 1500000, burst));
         ASSERT_EQ(s.size(), 1u) << "no gaps between the tones";
         EXPECT_NEAR(static_cast<double>(s[0].length), 20 * tick * 0.048, 10) << "burst " << burst;
         // Ten ticks at 3005.5 Hz and ten at 1000.2 Hz: two flips a period.
@@ -69,8 +53,107 @@ TEST(SquareWave, InaudibleTonesAreSilentAndSilenceIsZero) {
     wave.change(10000, 18);    // 66 kHz: above hearing and above half the sample rate
     wave.change(20000, 11931); // 100 Hz
     wave.change(120000, 0);
-    std::vector<Segment> s = segments(play(wave, 500000, 1));
+    std::vector<ToneStretch> s = toneStretches(play(wave, 500000, 1));
     ASSERT_EQ(s.size(), 1u);
     EXPECT_NEAR(static_cast<double>(s[0].length), 100 * 48, 2);
     EXPECT_NEAR(static_cast<double>(s[0].flips), 20, 1) << "ten periods of 100 Hz";
+}
+
+// A card that stops for ten seconds (the process stopped, the laptop asleep) drops what it
+// missed: from the first change after it, every beep has its length and its place.
+TEST(SquareWave, AfterAStallTheBeepsGoOnAtTheirLengthWithoutCatchingUp) {
+    SquareWave wave;
+    const int64_t unit = 494330, beep = 164777; // 9 and 3 ticks
+    std::vector<int64_t> asked;
+    for (int64_t t = 100000; t < 19000000; t += unit) {
+        if (t > 3000000 - unit && t < 13000000) continue; // the game stood still too
+        wave.change(t, 11931);
+        wave.change(t + beep, 0);
+        asked.push_back(t);
+    }
+    std::vector<int16_t> out;
+    const int64_t period = 512 * 1000000LL / SquareWave::SAMPLE_RATE;
+    for (int64_t n = 0;; ++n) {
+        const int64_t t = n * period + (n * period >= 3000000 ? 10000000 : 0);
+        if (t > 20000000) break;
+        out.resize(out.size() + 512);
+        wave.mix(out.data() + out.size() - 512, 512, t);
+    }
+    std::vector<ToneStretch> heard = toneStretches(out);
+    const size_t after = static_cast<size_t>(
+        std::count_if(asked.begin(), asked.end(), [](int64_t t) { return t >= 13000000; }));
+    ASSERT_GE(heard.size(), after);
+    const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
+    for (size_t i = heard.size() - after; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].length / perMs, beep / 1000.0, 1) << "beep " << i;
+        if (i > heard.size() - after) {
+            EXPECT_NEAR((heard[i].start - heard[i - 1].start) / perMs, unit / 1000.0, 1) << i;
+        }
+    }
+    EXPECT_LE(heard.size(), asked.size()) << "nothing played twice";
+}
+
+// The highest tone the game plays (the bonus chirp's 3000 Hz) keeps its pitch and length,
+// and nothing folds back: an ideal square's samples would put aliases 20 dB under it.
+TEST(SquareWave, TheHighestToneHasNoAudibleAliases) {
+    SquareWave wave;
+    const uint32_t divisor = 397; // 3005.5 Hz
+    wave.change(0, divisor);
+    wave.change(1000000, 0);
+    std::vector<int16_t> out(2 * SquareWave::SAMPLE_RATE);
+    for (size_t at = 0; at < out.size(); at += 480)
+        wave.mix(out.data() + at, 480,
+                 static_cast<int64_t>(at) * 1000000 / SquareWave::SAMPLE_RATE);
+    std::vector<ToneStretch> heard = toneStretches(out);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(heard[0].length), SquareWave::SAMPLE_RATE, 2);
+
+    // The spectrum of 32768 samples from the tone's middle, through a Blackman-Harris window.
+    constexpr size_t N = 32768;
+    constexpr double PI = 3.14159265358979323846;
+    std::vector<std::complex<double>> x(N);
+    for (size_t i = 0; i < N; ++i) {
+        const double a = 2 * PI * static_cast<double>(i) / (N - 1);
+        const double w =
+            0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+        x[i] = w * out[heard[0].start + 4000 + i];
+    }
+    for (size_t i = 1, j = 0; i < N; ++i) { // an iterative radix-2 transform
+        size_t bit = N >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (size_t len = 2; len <= N; len <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -2 * PI / static_cast<double>(len));
+        for (size_t i = 0; i < N; i += len) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < len / 2; ++k, w *= step) {
+                const std::complex<double> u = x[i + k], v = x[i + k + len / 2] * w;
+                x[i + k] = u + v;
+                x[i + k + len / 2] = u - v;
+            }
+        }
+    }
+    const double hz = 1193181.0 / divisor, binHz = double(SquareWave::SAMPLE_RATE) / N;
+    auto db = [&](size_t bin) { return 20 * std::log10(std::abs(x[bin]) + 1e-9); };
+    const size_t peak = static_cast<size_t>(std::lround(hz / binHz));
+    size_t top = peak;
+    for (size_t b = peak - 3; b <= peak + 3; ++b)
+        if (std::abs(x[b]) > std::abs(x[top])) top = b;
+    const double a = db(top - 1), b = db(top), c = db(top + 1);
+    EXPECT_NEAR((static_cast<double>(top) + 0.5 * (a - c) / (a - 2 * b + c)) * binHz, hz, 0.5)
+        << "the pitch";
+    // Everything but the tone's harmonics below half the sample rate (an odd divisor's halves
+    // differ by a tick, so the even ones are there too, if faintly).
+    double worst = -1e9;
+    size_t worstBin = 0;
+    for (size_t bin = 20; bin < N / 2; ++bin) {
+        const double f = static_cast<double>(bin) * binHz;
+        const double harmonic = std::round(f / hz);
+        if (harmonic >= 1 && std::abs(f - harmonic * hz) < 8 * binHz) continue;
+        if (db(bin) > worst) worst = db(bin), worstBin = bin;
+    }
+    EXPECT_LE(worst, b - 50) << worst - b << " dB: an alias at "
+                             << static_cast<double>(worstBin) * binHz << " Hz";
 }

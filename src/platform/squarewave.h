@@ -1,4 +1,5 @@
-// The PC speaker as a square wave at 48 kHz, driven the way the PC's timer channel drives it.
+// The PC speaker as a square wave at 48 kHz, driven the way the PC's timer channel drives it,
+// band-limited so that high tones do not fold back into audible tones below them.
 #pragma once
 #include <cstdint>
 
@@ -9,25 +10,52 @@ class SquareWave {
     static constexpr int SAMPLE_RATE = 48000;
     static constexpr int16_t AMPLITUDE = 4000; // a full-scale square wave is harsh
 
-    // A change of the timer divisor (0: silence) asked for at a time on the wall clock.
-    // Returns false when the queue is full and the change is dropped.
-    bool change(int64_t us, uint32_t divisor);
+    // A change of the timer divisor (0: silence) asked for at moment us of the game's clock,
+    // handed over at arrivedUs of the wall clock. Returns false when the queue is full and the
+    // change is dropped.
+    bool change(int64_t us, uint32_t divisor, int64_t arrivedUs);
+    bool change(int64_t us, uint32_t divisor) { return change(us, divisor, us); }
     // The next samples, as the sound card asks for them at wall-clock time nowUs.
     void mix(int16_t* out, int samples, int64_t nowUs);
+    // 0 to 100 percent of the game's own loudness.
+    void setVolume(int percent);
+    // How far after its moment a change sounds, in samples, as the wave has it now.
+    int64_t latencySamples() const { return offset; }
+
+    // The band-limited step's half-length: the output runs this many samples behind.
+    static constexpr int KERNEL_HALF = 16;
 
   private:
     struct Change {
         int64_t us;
         uint32_t divisor;
+        int64_t lateSamples; // how long after its moment it was handed over
     };
+    void track(int64_t nowUs, int64_t leadAfter);
+    void edge(double height, double fraction);
+
     static constexpr int QUEUE = 256;
     Change changes[QUEUE] = {};
-    int head = 0, count = 0;
+    int head = 0, count = 0, seen = 0;
     uint32_t playing = 0; // the divisor sounding
     int64_t phase = 0;    // position in the current half period, in PIT ticks x SAMPLE_RATE
     bool high = true;
-    int64_t generated = 0; // samples handed out so far
-    double peakLead = 0;   // how far generation runs ahead of the wall clock, in samples
+    double level = 0; // the ideal square's value now
+    double scale = 1; // the volume
+    int64_t generated = 0;
+    // The latency: a change lands at its moment's sample plus offset. It stays put, so every
+    // tone keeps its length, and moves only when it must (see track).
+    int64_t offset = 0;
+    bool started = false;
+    int64_t lastLeadAfter = 0;
+    int64_t bucketStartUs = 0, leadMax[2] = {}, lateMax[2] = {};
+    int64_t quietSinceUs = 0; // the speaker silent with nothing queued since then
+    // The band-limited edges: the ideal square delayed by KERNEL_HALF samples, and the
+    // corrections that turn its steps into band-limited ones.
+    double delayLine[KERNEL_HALF] = {};
+    double corrections[2 * KERNEL_HALF] = {};
+    int at = 0;
+    int ringing = 0; // samples until the corrections have died away
 };
 
 } // namespace pc

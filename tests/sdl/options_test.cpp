@@ -51,6 +51,13 @@ TEST(Options, AsATable) {
          "--scale needs a whole number from 1 to 8, not '2x'",
          {}},
         {"scale without its value", {"--scale"}, false, "option '--scale' needs a value", {}},
+        {"volume", {"--volume", "0"}, true, "", with([](Options& o) { o.volume = 0; })},
+        {"volume with =", {"--volume=35"}, true, "", with([](Options& o) { o.volume = 35; })},
+        {"volume 101",
+         {"--volume=101"},
+         false,
+         "--volume needs a whole number from 0 to 100, not '101'",
+         {}},
         {"amber", {"--palette", "amber"}, true, "", with([](Options& o) { o.colour = AMBER; })},
         {"green", {"--palette=green"}, true, "", with([](Options& o) { o.colour = GREEN; })},
         {"white", {"--palette=amber", "--palette=white"}, true, "", {}},
@@ -89,6 +96,7 @@ TEST(Options, AsATable) {
         EXPECT_EQ(o.dataDir, c.expect.dataDir) << c.name;
         EXPECT_EQ(o.userDataDir, c.expect.userDataDir) << c.name;
         EXPECT_EQ(o.mute, c.expect.mute) << c.name;
+        EXPECT_EQ(o.volume, c.expect.volume) << c.name;
     }
 }
 

@@ -20,6 +20,7 @@ const char* usageText() {
            "  --user-data-dir       keep them in $XDG_DATA_HOME/fusewalk, or\n"
            "                        ~/.local/share/fusewalk, made when needed\n"
            "  --mute                open no sound device; the sound setting stays as it is\n"
+           "  --volume N            the speaker's loudness, 0 to 100 (the default, 100)\n"
            "  --record FILE         write a replay of the run to FILE\n"
            "  --record-last         keep a replay of every run as last.fwr in the data\n"
            "                        directory, the one before as last-1.fwr\n"
@@ -96,15 +97,18 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
                 return false;
             }
             (name == "record" ? o.record : o.replay) = value;
-        } else if (name == "scale") {
-            if (!takeValue("scale", inlineValue, argc, argv, i, value, error)) return false;
+        } else if (name == "scale" || name == "volume") {
+            const bool scale = name == "scale";
+            if (!takeValue(name.c_str(), inlineValue, argc, argv, i, value, error)) return false;
+            const long low = scale ? 1 : 0, top = scale ? MAX_SCALE : 100;
             char* end = nullptr;
             long n = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end || n < 1 || n > MAX_SCALE) {
-                error = "--scale needs a whole number from 1 to 8, not '" + value + "'";
+            if (value.empty() || *end || n < low || n > top) {
+                error = "--" + name + " needs a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(top) + ", not '" + value + "'";
                 return false;
             }
-            o.scale = static_cast<int>(n);
+            (scale ? o.scale : o.volume) = static_cast<int>(n);
         } else if (name == "palette") {
             if (!takeValue("palette", inlineValue, argc, argv, i, value, error)) return false;
             if (value == "white")

@@ -22,6 +22,7 @@ struct Options {
     std::string dataDir;      // where fusewalk.dat is kept; empty for the current directory
     bool userDataDir = false; // $XDG_DATA_HOME/fusewalk, or ~/.local/share/fusewalk
     bool mute = false;        // no sound device at all; the sound setting is untouched
+    int volume = 100;         // percent of the game's own loudness
     std::string record;       // a replay file to write of this run
     bool recordLast = false;  // last.fwr in the data directory, the one before as last-1.fwr
     std::string replay;       // a replay file to show instead of playing

@@ -33,7 +33,9 @@ extern "C" void onSignal(int) {
     signalled = 1;
 }
 
-constexpr int AUDIO_SAMPLES = 512;
+// 21 ms a call. A sound server wakes its client several times a buffer, and with 512 samples
+// that cost more than the whole game; the key-to-sound latency stays under 50 ms.
+constexpr int AUDIO_SAMPLES = 1024;
 // The longest single wait, so that a signal is noticed soon even when nothing else happens.
 constexpr int MAX_WAIT_MS = 100;
 
@@ -184,6 +186,7 @@ void SdlBackend::open() {
         want.samples = AUDIO_SAMPLES;
         want.callback = audioCallback;
         want.userdata = this;
+        wave.setVolume(options.volume);
         audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audio) SDL_PauseAudioDevice(audio, 0);
     }
@@ -381,7 +384,7 @@ void SdlBackend::waitUntil(int64_t us) {
 void SdlBackend::speaker(uint32_t divisor, int64_t us) {
     if (!audio) return;
     SDL_LockAudioDevice(audio);
-    wave.change(us, divisor);
+    wave.change(us, divisor, micros());
     SDL_UnlockAudioDevice(audio);
 }
 

@@ -46,7 +46,7 @@ class WebBackend final : public Backend {
         return static_cast<int64_t>(emscripten_get_now() * 1000.0) - startUs;
     }
     int64_t calendarSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
-    void speaker(uint32_t divisor, int64_t us) override { wave.change(us, divisor); }
+    void speaker(uint32_t divisor, int64_t us) override { wave.change(us, divisor, micros()); }
 
     int64_t startUs = static_cast<int64_t>(emscripten_get_now() * 1000.0);
     int64_t lastYieldUs = 0;

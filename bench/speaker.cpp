@@ -1,0 +1,147 @@
+// The speaker as a sound server plays it: the game on PulseAudio, recorded from the null sink's
+// monitor while it runs. The title's attract walk and a level's beeps, each tone's length and
+// spacing from the first on; then the key-to-sound latency of Space (a smart bomb's first thud)
+// pressed just after a beep, three times (a level's three smart bombs).
+//   speaker GAME MONITOR
+// A press that found no sound within 200 ms (the key's notice lay in the way) is left out.
+// Needs PULSE_SERVER or XDG_RUNTIME_DIR for the server, DISPLAY for an X server, and parec.
+#include "xview.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr double TICK_MS = 65536.0 * 1000 / 1193182;
+constexpr double PER_MS = 48.0;
+
+// What the monitor has recorded so far; its length is the sink's clock.
+std::mutex lock;
+std::vector<int16_t> recorded;
+size_t recordedNow() {
+    std::lock_guard<std::mutex> g(lock);
+    return recorded.size();
+}
+
+struct Stretch {
+    size_t start, length;
+};
+// Tones in the recording from sample `from`: above an eighth of the game's amplitude, gaps
+// under 2 ms joined.
+std::vector<Stretch> tones(size_t from, size_t to) {
+    std::lock_guard<std::mutex> g(lock);
+    std::vector<Stretch> found;
+    size_t last = 0;
+    for (size_t i = from; i < std::min(to, recorded.size()); ++i) {
+        if (std::abs(recorded[i]) < 500) continue;
+        if (found.empty() || i - last > 96)
+            found.push_back({i, 1});
+        else
+            found.back().length = i - found.back().start + 1;
+        last = i;
+    }
+    if (!found.empty() && last + 96 >= std::min(to, recorded.size())) found.pop_back(); // cut off
+    return found;
+}
+
+void report(const char* what, const std::vector<Stretch>& t, double lengthMs, double spacingMs) {
+    if (t.size() < 2) {
+        std::printf("%s: only %zu tones recorded\n", what, t.size());
+        return;
+    }
+    double lo = 1e9, hi = -1e9, slo = 1e9, shi = -1e9;
+    int offLength = 0, offSpacing = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const double l = static_cast<double>(t[i].length) / PER_MS;
+        lo = std::min(lo, l), hi = std::max(hi, l);
+        offLength += std::abs(l - lengthMs) > 1;
+        if (i == 0) continue;
+        const double s = static_cast<double>(t[i].start - t[i - 1].start) / PER_MS;
+        slo = std::min(slo, s), shi = std::max(shi, s);
+        offSpacing += std::abs(s - spacingMs) > 1;
+    }
+    std::printf("%s: %zu tones, lengths %.1f to %.1f ms (%.1f asked, %d off by more than 1 ms), "
+                "spacing %.1f to %.1f ms (%.1f asked, %d off by more than 1 ms)\n",
+                what, t.size(), lo, hi, lengthMs, offLength, slo, shi, spacingMs, offSpacing);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: speaker GAME MONITOR\n");
+        return 2;
+    }
+    const std::string command = std::string("parec -d ") + argv[2] +
+                                " --raw --format=s16le --rate=48000 --channels=1 --latency-msec=2";
+    std::FILE* capture = popen(command.c_str(), "r");
+    if (!capture) return 2;
+    std::thread([capture] {
+        for (int16_t buf[96]; std::fread(buf, sizeof buf, 1, capture) == 1;) {
+            std::lock_guard<std::mutex> g(lock);
+            recorded.insert(recorded.end(), buf, buf + 96);
+        }
+    }).detach();
+    waitFor([] { return recordedNow() > 4800; });
+
+    View v;
+    const size_t opened = recordedNow();
+    if (!v.start(argv[1], "SDL_AUDIODRIVER=pulseaudio")) return 2;
+    XSetInputFocus(v.d, v.w, RevertToParent, CurrentTime);
+    auto tap = [&](KeySym k) {
+        KeyCode code = XKeysymToKeycode(v.d, k);
+        XTestFakeKeyEvent(v.d, code, True, CurrentTime);
+        XTestFakeKeyEvent(v.d, code, False, CurrentTime);
+        XFlush(v.d);
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    // The walk's steps: 3 ticks of tone in every 9. The first began as the device opened.
+    std::vector<Stretch> walk = tones(opened, recordedNow());
+    if (!walk.empty()) walk.erase(walk.begin());
+    report("title walk, from its second tone", walk, 3 * TICK_MS, 9 * TICK_MS);
+
+    tap(XK_Return);
+    waitFor([&] { return v.lit(120, 37); });
+    const size_t level = recordedNow();
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    // The first unit began at the level's first pass, part way through a tick.
+    std::vector<Stretch> beeps = tones(level, recordedNow());
+    report("level beeps", beeps, 3 * TICK_MS, 9 * TICK_MS);
+    if (!beeps.empty()) beeps.erase(beeps.begin());
+    report("level beeps from the second unit", beeps, 3 * TICK_MS, 9 * TICK_MS);
+
+    // Space just after a beep has ended: the first sound after the press is the bomb's. Each
+    // bomb clears the squares around; a step right finds new ones for the next.
+    std::vector<double> latency;
+    for (int bomb = 0; bomb < 3; ++bomb) {
+        waitFor([&] {
+            const size_t now = recordedNow();
+            std::vector<Stretch> t = tones(now - 48 * 100, now);
+            return !t.empty() && now - (t.back().start + t.back().length) > 48 * 10;
+        });
+        const size_t pressed = recordedNow();
+        tap(XK_space);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::vector<Stretch> t = tones(pressed, recordedNow());
+        if (!t.empty() && t[0].start - pressed < 48 * 200)
+            latency.push_back(static_cast<double>(t[0].start - pressed) / PER_MS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tap(XK_Right);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    kill(v.pid, SIGTERM);
+    waitpid(v.pid, nullptr, 0);
+    std::sort(latency.begin(), latency.end());
+    std::printf("key to sound (Space to the smart bomb's first thud, as recorded):");
+    for (double ms : latency) std::printf(" %.1f ms", ms);
+    std::printf("\n");
+    std::fflush(stdout);
+    std::_Exit(0); // parec goes on reading; its pipe closes with us
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The speaker on a real sound server: PulseAudio with a null sink of its own, the game under
+# Xvfb. CPU of the whole process and of each thread, 15 s on the title and 15 s in a level,
+# the median of three runs, with the pulseaudio driver and SDL's dummy driver side by side;
+# then bench/speaker.cpp's recording from the sink's monitor: tone lengths and spacing, and
+# the key-to-sound latency.
+#   bench/speaker.sh        (needs pulseaudio, pulseaudio-utils, xvfb, xdotool, libxtst-dev)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFUSEWALK_TESTS=OFF -DFUSEWALK_BENCH=ON >/dev/null
+cmake --build build-bench -j "$(nproc)" >/dev/null
+bin=$(realpath build-bench)
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+xvfb=
+cleanup() {
+    pulseaudio --kill 2>/dev/null || true
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+    --load="module-null-sink sink_name=nul rate=48000 channels=1 format=s16le" \
+    --load=module-native-protocol-unix 2>/dev/null
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>display.txt >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+export DISPLAY=:$(cat display.txt)
+
+hz=$(getconf CLK_TCK)
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# usage PID SECONDS: the process's share of a core, then each thread's, by name.
+usage() {
+    local pid=$1 seconds=$2 t line
+    declare -A before
+    for t in /proc/"$pid"/task/*; do before[$t]=$(ticks "$pid/task/${t##*/}"); done
+    local a b
+    a=$(ticks "$pid")
+    sleep "$seconds"
+    b=$(ticks "$pid")
+    line="process $(echo "scale=2; ($b - $a) * 100 / $hz / $seconds" | bc)"
+    for t in /proc/"$pid"/task/*; do
+        line="$line $(cat "$t/comm")=$(echo "scale=2; ($(ticks "$pid/task/${t##*/}") - ${before[$t]:-0}) * 100 / $hz / $seconds" | bc)"
+    done
+    echo "$line"
+}
+median() { sort -n | sed -n 2p; }
+for driver in pulseaudio dummy; do
+    : >title.txt
+    : >level.txt
+    for run in 1 2 3; do
+        SDL_AUDIODRIVER=$driver "$bin/fusewalk" >/dev/null 2>&1 &
+        pid=$!
+        sleep 3
+        usage "$pid" 15 >>title.txt
+        xdotool search --name "Fuse Walk" windowactivate --sync >/dev/null 2>&1 || true
+        xdotool key space
+        sleep 2
+        usage "$pid" 15 >>level.txt
+        kill "$pid"
+        wait "$pid" 2>/dev/null || true
+    done
+    for where in title level; do
+        echo "$driver, $where (% of a core, median of 3 by the process): $(sort -t' ' -k2 -n $where.txt | sed -n 2p)"
+    done
+done
+"$bin/speaker" "$bin/fusewalk" nul.monitor
