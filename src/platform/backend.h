@@ -37,6 +37,9 @@ struct Backend {
     // A polling loop on a real clock sleeps once it has settled; a virtual clock that moves
     // only when polled has nothing to save.
     virtual bool sleepsWhenIdle() const { return true; }
+    // A wake-up later than this was a stall (a stopped process, a suspended machine): the game
+    // sees the jump, as a PC held up that long would. Anything shorter it never sees.
+    virtual int64_t longestLagUs() const { return 100000; }
 };
 
 void setBackend(Backend* backend);
@@ -67,8 +70,6 @@ void clearKeyBuffer();
 constexpr uint32_t PIT_HZ = 1193182;
 constexpr uint32_t SPEAKER_HZ = PIT_HZ - 1; // the divisor the speaker is given: 1193181 / hz
 uint32_t speakerDivisor();                  // as last set, 0 when silent
-// The frequency a divisor sounds at, 0 when nothing can be heard.
-double audibleHz(uint32_t divisor);
 
 void resetGraphicsState();
 // Reset the speaker, clock rules, generator and graphics state to their power-on values.

@@ -14,9 +14,6 @@ constexpr int64_t PRESENT_INTERVAL_US = 16667;         // about one display refr
 // Polls in a row in which nothing happened before the loop counts as settled: every loop of
 // the game repeats within two polls, and the first polls after a change still act on it.
 constexpr int SETTLED_POLLS = 4;
-// A wake-up later than this was a stall (a stopped process, a suspended machine): the game
-// sees the jump, as a PC held up that long would.
-constexpr int64_t MAX_LAG_US = 100000;
 
 int64_t lagUs = 0;
 int quietPolls = 0;
@@ -34,7 +31,7 @@ void sleepUntil(int64_t target, bool wakeForKey) {
     for (;;) {
         int64_t now = b.micros();
         if (now >= target) {
-            lagUs = now - target > MAX_LAG_US ? 0 : now - target;
+            lagUs = now - target > b.longestLagUs() ? 0 : now - target;
             return;
         }
         b.waitUntil(target);

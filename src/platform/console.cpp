@@ -48,12 +48,6 @@ uint32_t speakerDivisor() {
     return divisor;
 }
 
-double audibleHz(uint32_t d) {
-    if (d == 0) return 0;
-    double hz = static_cast<double>(SPEAKER_HZ) / d;
-    return hz >= 20000 ? 0 : hz;
-}
-
 void resetPlatformState() {
     clearKeyBuffer();
     requestPause(false);

@@ -25,6 +25,14 @@ constexpr int64_t samplesOf(int64_t us) {
     return us * SquareWave::SAMPLE_RATE / 1000000;
 }
 
+// Changes handed over a moment late (a wake-up's lateness) get room for twice that; changes
+// held up for longer (a busy page) may come later still, so the room grows in steps of 100 ms,
+// and a few raises cover what the page does.
+constexpr int64_t roomForLate(int64_t late) {
+    const int64_t step = samplesOf(100000);
+    return late <= samplesOf(10000) ? 2 * late : (late * 3 / 2 + step - 1) / step * step;
+}
+
 // The band-limited unit step, as a windowed-sinc low-pass filter below 0.45 of the sample rate
 // makes it (a Blackman window over 2 x KERNEL_HALF samples), sampled PHASES times a sample from
 // -KERNEL_HALF to KERNEL_HALF. Everything of a square wave above the filter's stop band (about
@@ -70,12 +78,22 @@ const StepTable& steps() {
 
 } // namespace
 
+double audibleHz(uint32_t d) {
+    if (d == 0) return 0;
+    double hz = static_cast<double>(SPEAKER_HZ) / d;
+    return hz >= 20000 ? 0 : hz;
+}
+
 bool SquareWave::change(int64_t us, uint32_t divisor, int64_t arrivedUs) {
     if (count == QUEUE) return false;
     changes[(head + count) % QUEUE] = {us, divisor,
                                        samplesOf(std::max<int64_t>(arrivedUs - us, 0))};
     ++count;
     return true;
+}
+
+void SquareWave::noteLate(int64_t us) {
+    lateMax[0] = std::max(lateMax[0], samplesOf(std::max<int64_t>(us, 0)));
 }
 
 void SquareWave::setVolume(int percent) {
@@ -102,11 +120,11 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter) {
         lateMax[1] = lateMax[0];
         started = true;
         bucketStartUs = nowUs;
-        offset = leadAfter + lateMax[0] + samplesOf(MARGIN_US);
+        offset = leadAfter + roomForLate(lateMax[0]) + samplesOf(MARGIN_US);
     }
     lastLeadAfter = leadAfter;
-    const int64_t need =
-        std::max(leadMax[0], leadMax[1]) + std::max(lateMax[0], lateMax[1]) + samplesOf(MARGIN_US);
+    const int64_t need = std::max(leadMax[0], leadMax[1]) +
+                         roomForLate(std::max(lateMax[0], lateMax[1])) + samplesOf(MARGIN_US);
     if (count > 0 || audibleHz(playing) > 0) quietSinceUs = nowUs;
     if (need > offset || (nowUs - quietSinceUs >= QUIET_US && offset - need > samplesOf(SLACK_US)))
         offset = need;

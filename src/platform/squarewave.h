@@ -5,6 +5,9 @@
 
 namespace pc {
 
+// The frequency a timer divisor sounds at, 0 when nothing can be heard.
+double audibleHz(uint32_t divisor);
+
 class SquareWave {
   public:
     static constexpr int SAMPLE_RATE = 48000;
@@ -17,6 +20,9 @@ class SquareWave {
     bool change(int64_t us, uint32_t divisor) { return change(us, divisor, us); }
     // The next samples, as the sound card asks for them at wall-clock time nowUs.
     void mix(int16_t* out, int samples, int64_t nowUs);
+    // Whoever hands the changes over has been held up this long (a busy page): later changes
+    // may come as late, and the latency makes room for them.
+    void noteLate(int64_t us);
     // 0 to 100 percent of the game's own loudness.
     void setVolume(int percent);
     // How far after its moment a change sounds, in samples, as the wave has it now.

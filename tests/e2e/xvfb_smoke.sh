@@ -135,9 +135,9 @@ mute() {
     key F3
     until_ "the F3 box to offer Sound" muted_label
 }
-play() {
+play() { # then past the level's first 20 ms, which drop the keys waiting
     key Return
-    until_ "a level" level_shown
+    until_ "a level" level_shown && sleep 0.3
 }
 
 case="a session: title, sound, a level, a step, help, pause, quit, record, leave"
@@ -202,8 +202,8 @@ start --record run.fwr && mute &&
     key F1 && until_ "the help window" help_shown && key exclam && sleep 0.3 &&
     x xdotool type dusk && key Return End Return Escape && until_ "the title" title_shown &&
     play && until_ "the timer to run out" dead && until_ "the revealed board" level_shown &&
-    key Return && until_ "the level again" fresh &&
-    sleep 0.3 && key Right && until_ "the marker on (1, 2)" stepped &&
+    key Return && until_ "the level again" fresh && sleep 0.3 &&
+    key Right && until_ "the marker on (1, 2)" stepped &&
     { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
     key F10 && until_ "the pause dialog" pause_shown && key Escape &&
     until_ "the record entry" record_entry && x xdotool type Rec && key Return &&

@@ -241,8 +241,9 @@ for (const d of DEVICES) {
     await tap(page, "#moves [data-code=ArrowRight]");
     await until("a step", page.stepped);
     await pastKeyNotice(page, () => tap(page, "#actions [data-code=Enter]"));
-    if (!(await page.evaluate(() => Module.audio && Module.audio.state === "running")))
-      fail("a tap did not start the sound");
+    if (!(await until("the sound on the audio thread", () => page.evaluate(() =>
+      Module.audio && Module.audio.state === "running" && !!Module.speakerPort), 5000)))
+      fail("a tap did not start the sound on the audio thread");
     await page.screenshot({ path: path.join(shots, `browser-${d.name.replace(/[^a-z0-9]+/g, "-")}.png`) });
     // Every control gives what the keyboard gives for the same key.
     for (const button of await page.locator(".pad button[data-code]").all()) {

@@ -1,5 +1,7 @@
 #include "headless.h"
 
+#include "platform/squarewave.h"
+
 #include <cmath>
 #include <cstring>
 #include <utility>

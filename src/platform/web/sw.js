@@ -2,8 +2,9 @@
 // network first, so a new version arrives as soon as it can, the kept copy when it cannot.
 "use strict";
 const CACHE = "fusewalk-@PROJECT_VERSION@";
-const FILES = ["./", "index.html", "fusewalk.js", "fusewalk.wasm", "manifest.webmanifest",
-               "icon.svg", "icon-192.png", "icon-512.png"];
+const FILES = ["./", "index.html", "fusewalk.js", "fusewalk.wasm", "fusewalk-audio.wasm",
+               "speaker-worklet.js", "manifest.webmanifest", "icon.svg", "icon-192.png",
+               "icon-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

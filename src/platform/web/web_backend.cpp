@@ -46,11 +46,14 @@ class WebBackend final : public Backend {
         return static_cast<int64_t>(emscripten_get_now() * 1000.0) - startUs;
     }
     int64_t calendarSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
-    void speaker(uint32_t divisor, int64_t us) override { wave.change(us, divisor, micros()); }
+    // The page's own work may hold the game up for a few hundred milliseconds.
+    int64_t longestLagUs() const override { return 500000; }
+    void speaker(uint32_t divisor, int64_t us) override;
 
     int64_t startUs = static_cast<int64_t>(emscripten_get_now() * 1000.0);
     int64_t lastYieldUs = 0;
-    SquareWave wave;
+    SquareWave wave; // the sound when the page has no audio thread of its own
+    bool worklet = false;
     Scaler scaler;
     std::vector<uint32_t> pixels;
     uint32_t palette[257] = {};
@@ -89,6 +92,18 @@ void WebBackend::present(const Region& dirty) {
     Scaler::Rect done =
         scaler.scale(framebuffer, pixels.data(), width, palette, r.x1, r.y1, r.x2, r.y2);
     putPixels(pixels.data(), width, height, done.x, done.y, done.w, done.h);
+}
+
+// To the speaker on the page's audio thread, which keeps the same square wave.
+EM_JS(void, postChange, (double us, int divisor), {
+    if (Module.speakerPort) Module.speakerPort.postMessage({us : us, divisor : divisor});
+});
+
+void WebBackend::speaker(uint32_t divisor, int64_t us) {
+    if (worklet)
+        postChange(static_cast<double>(us), static_cast<int>(divisor));
+    else
+        wave.change(us, divisor, micros());
 }
 
 EM_JS(void, startSync, (), {
@@ -181,6 +196,21 @@ EMSCRIPTEN_KEEPALIVE void web_palette(int which) {
     pc::web::instance.colour = COLOURS[std::clamp(which, 0, 2)];
     pc::web::instance.resized = true;
     pc::invalidateScreen();
+}
+
+// The device's clock, in microseconds, for the page's audio thread to keep beside its own.
+EMSCRIPTEN_KEEPALIVE double web_micros() {
+    return static_cast<double>(pc::web::instance.micros());
+}
+
+// Where the sound is made: 1 on the page's audio thread (an AudioWorklet, which the page feeds
+// from the speaker's changes), 0 here, through web_mix.
+EMSCRIPTEN_KEEPALIVE void web_audio(int worklet) {
+    pc::web::instance.worklet = worklet != 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_volume(int percent) {
+    pc::web::instance.wave.setVolume(percent);
 }
 
 // The next samples for the sound card, as floats, asked for at the page's moment nowMs.
