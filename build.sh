@@ -42,9 +42,13 @@ step() {
     exit 1
 }
 
+# A package is there when dpkg has it, or, for npm, when a node from elsewhere brought its own
+# (NodeSource's nodejs does, and Debian's npm would not install beside it).
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+    [ "$p" = npm ] && command -v npm >/dev/null && continue
+    missing+=("$p")
 done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
