@@ -3,6 +3,7 @@
 #include "ui/frame.h"
 
 #include <cstring>
+#include <fstream>
 
 using namespace pc;
 
@@ -60,6 +61,13 @@ TEST_P(RecordEntry, TakesTheName) {
     headless::at(50, [] { EXPECT_EQ(gs.recordScore, 121) << "the record is set before typing"; });
     gameOverScreen();
     EXPECT_EQ(std::string(gs.recordName), GetParam().expected);
+    // On disk at once: a crash or a kill after the entry keeps it.
+    std::ifstream saved("fusewalk.dat", std::ios::binary);
+    std::string line;
+    std::getline(saved, line);
+    EXPECT_EQ(line, GetParam().expected + "\r");
+    std::getline(saved, line);
+    EXPECT_EQ(line, "121\r");
     // The field shows exactly the name, 8 pixels a character from x 255.
     std::vector<int> shown;
     for (int x = 251; x < 338; ++x) shown.push_back(litIn(x, 70, x, 79));

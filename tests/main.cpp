@@ -3,7 +3,35 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
 namespace {
+
+// The game saves its settings file whenever one of them changes: every test runs in a
+// directory of its own, so none writes beside another or into the build tree.
+class EachTestInItsOwnDirectory : public ::testing::EmptyTestEventListener {
+    fs::path old, dir;
+    void OnTestStart(const ::testing::TestInfo& info) override {
+        old = fs::current_path();
+        std::string name = std::string(info.test_suite_name()) + "-" + info.name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir =
+            fs::temp_directory_path() / ("fusewalk-test-" + std::to_string(getpid()) + "-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        fs::current_path(old);
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+};
 
 // A check scheduled at a virtual time that never came would otherwise pass in silence.
 class ScheduledActionsRan : public ::testing::EmptyTestEventListener {
@@ -18,6 +46,7 @@ class ScheduledActionsRan : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestInItsOwnDirectory);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ScheduledActionsRan);
     return RUN_ALL_TESTS();
 }

@@ -4,12 +4,15 @@
 #include "board/playloop.h"
 #include "helpers.h"
 #include "platform/clock.h"
+#include "platform/replay.h"
 #include "platform/squarewave.h"
 #include "screens/screens.h"
 #include "sound.h"
 #include "ui/effects.h"
 #include "ui/frame.h"
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 using namespace pc;
@@ -44,13 +47,18 @@ class FakeDevice final : public Backend {
         deliverKeys();
     }
     void waitUntil(int64_t us) override {
-        int64_t wake = us == WAIT_FOREVER ? t + 100000 : us + lateness();
+        int64_t wake = us == WAIT_FOREVER ? t + 100000 : real(us) + lateness();
         if (!keys.empty() && keys.front().first < wake) wake = std::max(t, keys.front().first);
         advance(wake);
         deliverKeys();
     }
     void present(const Region&) override { advance(t + 300); }
-    int64_t micros() override { return t += 1; }
+    int64_t micros() override {
+        t += 1;
+        return t >= backAt ? t - backBy : t;
+    }
+    // From backAt on, the device's clock reads backBy less: a clock that went back.
+    int64_t backAt = INT64_MAX, backBy = 0;
     int64_t calendarSeconds() override { return 1000000000 + t / 1000000; }
     void speaker(uint32_t divisor, int64_t us) override {
         changes.push_back({us, divisor});
@@ -58,6 +66,7 @@ class FakeDevice final : public Backend {
     }
 
   private:
+    int64_t real(int64_t deviceUs) const { return t >= backAt ? deviceUs + backBy : deviceUs; }
     int64_t lateness() { return std::uniform_int_distribution<int64_t>(0, maxLate)(random); }
     // The sound card's thread runs while the clock moves: `burst` buffers at a time.
     void advance(int64_t to) {
@@ -199,6 +208,47 @@ TEST_F(RealClock, BackToBackDelaysKeepTheirTotal) {
             askedMs += 20 - xr / 19;
         }
     EXPECT_NEAR((device->micros() - start) / 1000.0, askedMs, 3);
+}
+
+// A device clock that goes back an hour (a broken or faked one) stands still for the game: the
+// title's walk goes on and a key still ends it.
+TEST_F(RealClock, AClockThatGoesBackStandsStillInstead) {
+    install(2000);
+    device->backAt = 3000000;
+    device->backBy = 3600000000LL;
+    device->keys.push_back({6000000, plainKey('x')});
+    EXPECT_EQ(titleScreen(), 1);
+    std::vector<Stretch> tones = asked();
+    EXPECT_NEAR(static_cast<double>(tones.size()), 6000 / (9 * TICK_MS), 2) << "steps walked";
+    for (size_t i = 1; i < tones.size(); ++i)
+        EXPECT_GE(tones[i].startMs, tones[i - 1].startMs) << "the game's clock never went back";
+}
+
+// A run recorded by the sim replays on a real clock at the pace it was recorded at, however
+// many more polls the sim made than a window would.
+TEST_F(RealClock, ASimRecordingReplaysAtItsOwnPace) {
+    namespace fs = std::filesystem;
+    const std::string script = "wait 8000\npress F10\nwait 2000\n";
+    std::ofstream("run.sim") << script;
+    ASSERT_EQ(std::system("timeout 60 '" FUSEWALK_SIM "' --record run.fwr run.sim >/dev/null"), 0);
+    std::ofstream("end.sim") << "end\ndump end.txt\n";
+    ASSERT_EQ(std::system("timeout 60 '" FUSEWALK_SIM "' --replay run.fwr end.sim >/dev/null 2>&1"),
+              0);
+    std::ifstream dump("end.txt");
+    std::string line;
+    int64_t recordedMs = -1;
+    while (std::getline(dump, line))
+        if (line.rfind("clock=", 0) == 0) recordedMs = std::stoll(line.substr(6));
+    ASSERT_GT(recordedMs, 8000);
+    install(2000);
+    std::string error;
+    ASSERT_TRUE(replay::startReplay("run.fwr", error)) << error;
+    const int64_t start = device->micros();
+    gameMain();
+    std::string report;
+    EXPECT_EQ(replay::finish(report), 0) << report;
+    EXPECT_NEAR((device->micros() - start) / 1000.0, static_cast<double>(recordedMs), 300)
+        << "the replay's length on a real clock";
 }
 
 // A key that arrives while the loop sleeps wakes it at once.

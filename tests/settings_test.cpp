@@ -165,3 +165,32 @@ TEST_F(Settings, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(here.dir), fs::directory_iterator()), 1);
     EXPECT_EQ(gs.recordScore, 5) << "memory is unchanged";
 }
+
+// Two copies of the game on one directory: another copy saved a better record after this one
+// read the file. The file keeps the better record and takes this copy's settings; a worse one
+// on disk gives way to this copy's.
+TEST_F(Settings, ASaveKeepsTheBetterRecordOfAnotherCopy) {
+    struct Case {
+        const char* name;
+        std::string other;
+        std::string after;
+    } cases[] = {
+        {"a better record", "Other\r\n500\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n3",
+         "Other\r\n500\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n4"},
+        {"the same score", "Other\r\n300\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n3",
+         "Other\r\n300\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n4"},
+        {"a worse record", "Other\r\n100\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n3",
+         "Mine\r\n300\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n4"},
+    };
+    for (const Case& c : cases) {
+        freshRun();
+        write("Mine\r\n300\r\n1\r\n2\r\n3\r\n4\r\n5\r\n1\r\n1");
+        loadSettings();
+        gs.soundOn = 0;
+        gs.startLevel = 4;
+        write(c.other);
+        saveSettings();
+        EXPECT_EQ(read(), c.after) << c.name;
+        EXPECT_STREQ(gs.recordName, "Mine") << c.name << ": the run goes on with its own";
+    }
+}

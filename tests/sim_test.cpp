@@ -37,14 +37,15 @@ class Sim : public ::testing::Test {
         return s.str();
     }
     // Runs the sim in the test's directory; prefix goes before it in the shell (a limit, or
-    // another user). Its output passes through a pipe, which no file limit touches. A run
+    // another user). Its output and errors pass through pipes, which no file limit touches. A run
     // that does not end in a minute is stopped and says so.
     SimRun run(const std::string& script, const std::string& args = "script.txt",
                const std::string& prefix = "") const {
         std::ofstream(dir / "script.txt") << script;
-        std::string cmd = "cd '" + dir.string() + "' && (" + prefix + " timeout -k 5 60 '" + sim +
-                          "' " + args +
-                          " 2>err.txt </dev/null) | cat >out.txt; exit ${PIPESTATUS[0]}";
+        std::string cmd = "cd '" + dir.string() + "' && (set -o pipefail; { " + prefix +
+                          " timeout -k 5 60 '" + sim + "' " + args +
+                          " </dev/null; } 2>&1 >&3 | cat >err.txt) 3>&1 | cat >out.txt; "
+                          "exit ${PIPESTATUS[0]}";
         std::ofstream(dir / "run.sh") << cmd;
         int rc = std::system(("bash '" + (dir / "run.sh").string() + "'").c_str());
         fs::remove(dir / "run.sh");
@@ -156,11 +157,13 @@ TEST_F(Sim, SoundLogRecordsTheTimerBeeps) {
 }
 
 // What the file system can do to the settings file. Whatever it is, the program runs to its
-// normal end: a save that cannot be made leaves the old file as it was, and a file that cannot
-// be read, or is not a file at all, leaves the defaults and never makes the program wait.
+// normal end: a save that cannot be made leaves the old file as it was and says so once on
+// standard error, however often it is tried (here at F3 and at the end); a file that cannot be
+// read, or is not a file at all, leaves the defaults and never makes the program wait; what a
+// killed save left behind is cleared away, and nothing of a save still running elsewhere.
 TEST_F(Sim, SettingsFileFaults) {
     const std::string saved = "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2";
-    const std::string defaults = "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1";
+    const std::string defaults = "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1";
     // Root may write anywhere: a directory is read-only only to another user, who runs a copy
     // of the sim, as the build tree may lie where only root can look (/root).
     const std::string other =
@@ -170,37 +173,54 @@ TEST_F(Sim, SettingsFileFaults) {
     fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     sim = copy.string();
+    const std::string cannot = "fusewalk: cannot save " + dir.string() + "/fusewalk.dat: ";
+    const std::string live = "fusewalk.dat.1.0.tmp", dead = "fusewalk.dat.2147483000.3.tmp";
     struct Case {
         const char* name;
         std::string setup;     // shell commands in the directory, which holds `saved`
         std::string prefix;    // before the sim
         std::string fileAfter; // the start of fusewalk.dat at the end; "dir" for a directory
+        std::string told;      // on standard error
+        std::vector<std::string> kept{}; // temporary files that stay
     } cases[] = {
-        {"saving into a read-only directory", "chmod 555 .", other, saved},
-        {"saving onto a full file system", "true", "ulimit -f 0;", saved},
-        {"saving over a directory", "rm fusewalk.dat && mkdir fusewalk.dat", "", "dir"},
-        {"loading an unreadable file", "chmod 000 fusewalk.dat", other, defaults},
-        {"loading an empty file", ": >fusewalk.dat", "", "\r\n0\r\n72\r\n80"},
+        {"saving into a read-only directory", "chmod 555 .", other, saved,
+         cannot + "Permission denied\n"},
+        {"saving onto a full file system", "true", "ulimit -f 0;", saved,
+         cannot + "File too large\n"},
+        {"saving over a directory", "rm fusewalk.dat && mkdir fusewalk.dat", "", "dir",
+         cannot + "Is a directory\n"},
+        {"loading an unreadable file", "chmod 000 fusewalk.dat", other, defaults, ""},
+        {"loading an empty file", ": >fusewalk.dat", "", "\r\n0\r\n72\r\n80", ""},
         {"loading megabytes", "head -c 3000000 /dev/zero | tr '\\0' 7 >fusewalk.dat", "",
-         "7777777777\r\n"},
-        {"loading binary", "head -c 5000 /dev/urandom >fusewalk.dat", "", ""},
-        {"loading a pipe", "rm fusewalk.dat && mkfifo fusewalk.dat", "", defaults},
+         "7777777777\r\n", ""},
+        {"loading binary", "head -c 5000 /dev/urandom >fusewalk.dat", "", "", ""},
+        {"loading a pipe", "rm fusewalk.dat && mkfifo fusewalk.dat", "", defaults, ""},
+        {"what killed saves left",
+         "echo x >" + dead + " && echo y >" + live + " && : >fusewalk.dat.tmp",
+         "",
+         "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n2",
+         "",
+         {live, "fusewalk.dat.tmp"}},
     };
     for (const Case& c : cases) {
         for (const auto& f : fs::directory_iterator(dir)) fs::remove_all(f.path());
         fs::permissions(dir, fs::perms::all);
         std::ofstream(dir / "fusewalk.dat", std::ios::binary) << saved;
         ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + c.setup).c_str()), 0) << c.name;
-        SimRun r = run("wait 100\n", "script.txt", c.prefix);
+        SimRun r = run("wait 100\npress F3\nwait 600\n", "script.txt", c.prefix);
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.out, "Thank you for playing Fuse Walk!\n") << c.name;
+        EXPECT_EQ(r.err, c.told) << c.name;
         fs::permissions(dir, fs::perms::all);
         if (c.fileAfter == "dir")
             EXPECT_TRUE(fs::is_directory(dir / "fusewalk.dat")) << c.name;
         else
             EXPECT_EQ(file("fusewalk.dat").substr(0, c.fileAfter.size()), c.fileAfter) << c.name;
+        std::vector<std::string> left;
         for (const auto& f : fs::directory_iterator(dir))
-            EXPECT_NE(f.path().extension(), ".tmp") << c.name << ": a temporary file was left";
+            if (f.path().extension() == ".tmp") left.push_back(f.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.kept) << c.name;
     }
     fs::remove(copy);
 }
@@ -409,18 +429,41 @@ TEST_F(Replays, ACutRecordingReadsToItsLastWholeBlock) {
         << r.err;
 }
 
+// Records as the file has them, through the format's own writer.
+std::string records(std::initializer_list<pc::replay::Record> list) {
+    std::string out;
+    for (const pc::replay::Record& r : list) pc::replay::writeRecord(out, r);
+    return out;
+}
+pc::replay::Record make(pc::replay::Kind kind, uint64_t count = 0, int64_t delta = 0,
+                        uint64_t ms = 0) {
+    pc::replay::Record r;
+    r.kind = kind;
+    r.count = count;
+    r.delta = delta;
+    r.ms = ms;
+    return r;
+}
+
 TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
-    pc::replay::Parsed parsed;
+    using namespace pc::replay;
+    Parsed parsed;
     const std::string whole = record("lose_life.sim", parsed);
     ASSERT_FALSE(parsed.blockStarts.empty());
     const size_t firstBlock = parsed.blockStarts[0].second - 2;
     std::string corrupt = whole, version = whole;
     corrupt[firstBlock + 3] = static_cast<char>(corrupt[firstBlock + 3] ^ 0x40);
     version[4] = 9;
+    const std::string header = whole.substr(0, firstBlock);
     // Another game's header, its checksum right.
     const std::string game =
-        pc::replay::encodeHeader({"1.9.0", parsed.header.hasSettings, parsed.header.settings}) +
+        encodeHeader({"1.9.0", parsed.header.hasSettings, parsed.header.settings}) +
         whole.substr(firstBlock);
+    // Blocks with their checksums right, holding what no run could have made.
+    auto crafted = [&](const std::string& payload) { return header + encodeBlock(payload); };
+    const std::string at = "(at offset " + std::to_string(firstBlock + 2) + ")";
+    const std::string second = "(at offset " + std::to_string(firstBlock + 4) + ")";
+    Record key = make(KEY, 5, 0, 1ULL << 41);
     struct Case {
         const char* name;
         std::string data, message;
@@ -432,6 +475,16 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
         {"another game version", game, "a replay of Fuse Walk 1.9.0, not 1.0.0 (at offset 6)"},
         {"a damaged block", corrupt,
          "a damaged block (at offset " + std::to_string(firstBlock) + ")"},
+        {"the same reading 2^53 times", crafted(records({make(TICK_SAME, 1ULL << 53)})),
+         "a record no run could have made " + at},
+        {"the same reading 2^31 times", crafted(records({make(TICK_SAME, 1ULL << 31)})),
+         "a record no run could have made " + at},
+        {"a clock reading 2^62 ticks on", crafted(records({make(TICK_NEW, 0, 1LL << 62)})),
+         "a record no run could have made " + at},
+        {"a key 2^41 ms on", crafted(records({key})), "a record no run could have made " + at},
+        {"an unknown record", crafted(std::string("\x09\x01", 2)), "an unknown record " + at},
+        {"a record after the end", crafted(records({make(END, 3), make(TICK_NEW, 0, 1)})),
+         "a record after the end of the run " + second},
     };
     for (const Case& c : cases) {
         write("bad.fwr", c.data);
@@ -439,6 +492,45 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
         EXPECT_EQ(r.status, 2) << c.name;
         EXPECT_EQ(r.err, "fusewalk-sim: bad.fwr: " + c.message + "\n") << c.name;
     }
+    // Endless zeros are refused from their first bytes, not read into memory first.
+    SimRun zeros = run("", "--replay /dev/zero");
+    EXPECT_EQ(zeros.status, 2);
+    EXPECT_EQ(zeros.err, "fusewalk-sim: /dev/zero: not a Fuse Walk replay (at offset 0)\n");
+}
+
+// A recording goes nowhere the game keeps its own files, and one that cannot be written says
+// so at once and again at the end.
+TEST_F(Replays, RecordingsKeepToTheirOwnFiles) {
+    const std::string saved = "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2";
+    for (const char* path : {"fusewalk.dat", "./fusewalk.dat", "sub/../fusewalk.dat", "link.dat",
+                             "hard.dat", "fusewalk-007.png", "fusewalk.dat.123.0.tmp"}) {
+        for (const auto& f : fs::directory_iterator(dir)) fs::remove_all(f.path());
+        std::ofstream(dir / "fusewalk.dat", std::ios::binary) << saved;
+        fs::create_directory(dir / "sub");
+        fs::create_symlink("fusewalk.dat", dir / "link.dat");
+        fs::create_hard_link(dir / "fusewalk.dat", dir / "hard.dat");
+        std::ofstream(dir / "play.sim") << "wait 100\n";
+        SimRun r = run("", std::string("--record ") + path + " play.sim");
+        EXPECT_EQ(r.status, 2) << path;
+        EXPECT_EQ(r.err, std::string("fusewalk-sim: will not record over '") + path +
+                             "', one of the game's own files\n")
+            << path;
+        EXPECT_EQ(file("fusewalk.dat"), saved) << path;
+    }
+    std::ofstream(dir / "play.sim") << "wait 3000\n";
+    SimRun full = run("", "--record /dev/full play.sim");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err,
+              "fusewalk-sim: cannot write the replay '/dev/full': No space left on device\n")
+        << "the header is written at once";
+    std::ofstream(dir / "play.sim") << "wait 60000\n"; // a minute's recording is over 1 KB
+    std::ofstream(dir / "small.sh") << "ulimit -f 1; exec \"$@\"";
+    SimRun small = run("", "--record run.fwr play.sim", "bash small.sh");
+    EXPECT_EQ(small.status, 2);
+    EXPECT_EQ(small.err, "fusewalk: cannot write the replay 'run.fwr': File too large\n"
+                         "fusewalk-sim: the replay 'run.fwr' could not be written in full: File "
+                         "too large\n");
+    EXPECT_EQ(small.out, "Thank you for playing Fuse Walk!\n");
 }
 
 TEST(ReplayFormat, HeadersAndRecordsRoundTrip) {
@@ -462,25 +554,14 @@ TEST(ReplayFormat, HeadersAndRecordsRoundTrip) {
         EXPECT_EQ(p.blocks, 0) << c.name;
     }
     // Records: each kind with small and large numbers reads back as so many records.
-    std::string records = {pc::replay::TICK_NEW,
-                           0x02,
-                           pc::replay::TICK_SAME,
-                           static_cast<char>(0xFF),
-                           0x7F,
-                           pc::replay::KEY,
-                           0x05,
-                           0x00,
-                           0x48,
-                           0x01,
-                           pc::replay::CALENDAR,
-                           static_cast<char>(0x80),
-                           0x01,
-                           pc::replay::QUIT,
-                           0x00,
-                           pc::replay::END,
-                           0x03};
+    using namespace pc::replay;
+    Record key = make(KEY, 5, 0, 0);
+    key.code = 0x48;
+    key.extended = true;
+    const std::string all = records({make(TICK_NEW, 0, 1), make(TICK_SAME, 16383), key,
+                                     make(CALENDAR, 0, 64), make(QUIT), make(END, 3)});
     std::string error;
-    EXPECT_EQ(pc::replay::countRecords(records, error), 6) << error;
+    EXPECT_EQ(pc::replay::countRecords(all, error), 6) << error;
     EXPECT_EQ(pc::replay::countRecords(std::string(1, '\x09'), error), -1);
     EXPECT_EQ(error, "an unknown record at record offset 0");
     EXPECT_EQ(pc::replay::countRecords(std::string("\x02\x80", 2), error), -1);

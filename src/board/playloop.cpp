@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
+#include "records/settings.h"
 #include "screens/screens.h"
 #include "shell/gamestate.h"
 #include "smartbomb.h"
@@ -87,6 +88,7 @@ void keyPass(LevelRun& r) {
         redrawFrame(r);
     } else if (b == SCAN_F3) {
         toggleSound();
+        saveSettings();
     }
 }
 

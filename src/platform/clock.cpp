@@ -16,6 +16,7 @@ constexpr int64_t PRESENT_INTERVAL_US = 16667;         // about one display refr
 constexpr int SETTLED_POLLS = 4;
 
 int64_t lagUs = 0;
+int64_t lastDeviceUs = 0, backUs = 0; // how far the device's clock has gone back, in all
 int quietPolls = 0;
 int64_t lastTicks = 0;
 bool keyReadSincePresent = false;
@@ -29,12 +30,13 @@ void sleepUntil(int64_t target, bool wakeForKey) {
     Backend& b = backend();
     const uint32_t keys = keysPushed();
     for (;;) {
-        int64_t now = b.micros();
+        int64_t now = deviceMicros();
         if (now >= target) {
             lagUs = now - target > b.longestLagUs() ? 0 : now - target;
             return;
         }
-        b.waitUntil(target);
+        b.waitUntil(target - backUs);
+        replay::idle();
         checkQuit();
         presentIfDue(false);
         if (wakeForKey && keysPushed() != keys) {
@@ -55,8 +57,20 @@ int64_t tickStartUs(int64_t ticks) {
     return q * US_PER_TICK_NUM + (r * US_PER_TICK_NUM + PIT_HZ - 1) / PIT_HZ;
 }
 
+// A device clock that goes back (it should not, but a faked or broken one may) stands still
+// for the game instead: nothing the game counts on ever runs backwards.
+int64_t deviceMicros() {
+    const int64_t now = backend().micros() + backUs;
+    if (now < lastDeviceUs) {
+        backUs += lastDeviceUs - now;
+        return lastDeviceUs;
+    }
+    lastDeviceUs = now;
+    return now;
+}
+
 int64_t gameMicros() {
-    return backend().micros() - lagUs;
+    return deviceMicros() - lagUs;
 }
 
 void noteActivity() {
@@ -69,6 +83,7 @@ void noteKeyRead() {
 
 void resetClock() {
     lagUs = 0;
+    lastDeviceUs = backUs = 0;
     quietPolls = 0;
     lastTicks = 0;
     keyReadSincePresent = false;
@@ -79,7 +94,7 @@ void resetClock() {
 void presentIfDue(bool force) {
     if (!framebufferDirty) return;
     Backend& b = backend();
-    int64_t now = b.micros();
+    int64_t now = deviceMicros();
     if (!force && !keyReadSincePresent && now - lastPresentUs < PRESENT_INTERVAL_US) return;
     Region r = dirtyRegion;
     framebufferDirty = false;
@@ -97,7 +112,9 @@ void poll() {
     b.pollInput();
     checkQuit();
     presentIfDue(false);
-    if (!b.sleepsWhenIdle() || ++quietPolls <= SETTLED_POLLS) return;
+    // A replay keeps the recorded pace by waiting for each new tick and key; its polls in
+    // between come as fast as the recording had them, however fast that was.
+    if (!b.sleepsWhenIdle() || replay::replaying() || ++quietPolls <= SETTLED_POLLS) return;
     int64_t until = tickStartUs(ticksAt(gameMicros()) + 1);
     if (framebufferDirty) until = std::min(until, lastPresentUs + PRESENT_INTERVAL_US - lagUs);
     sleepUntil(until, true);
@@ -112,6 +129,7 @@ void waitForKey() {
     while (keyBufferEmpty()) {
         checkQuit();
         backend().waitUntil(WAIT_FOREVER);
+        replay::idle();
         checkQuit();
         presentIfDue(true);
     }

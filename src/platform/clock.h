@@ -9,6 +9,8 @@ namespace pc {
 int64_t ticksAt(int64_t us);
 int64_t tickStartUs(int64_t ticks);
 
+// The device's clock, except that it never goes back.
+int64_t deviceMicros();
 // The game's clock: the device's, less the lateness of the last wake-up, so that what the game
 // sees after a sleep is what it would have seen had it never slept.
 int64_t gameMicros();

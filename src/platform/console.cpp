@@ -31,7 +31,7 @@ Backend& backend() {
 }
 
 void requestQuit() {
-    if (!quitPending) replay::quitRequested();
+    if (!quitPending) replay::quitAsked();
     quitPending = true;
 }
 bool quitRequested() {

@@ -3,30 +3,58 @@
 #include "replay.h"
 
 #include <algorithm>
-#include <cstring>
-
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pc {
 
+NoFileSizeSignal::NoFileSizeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+}
+NoFileSizeSignal::~NoFileSizeSignal() {
+    sigaction(SIGXFSZ, &old, nullptr);
+}
+
 namespace {
 
-// A file size limit would end the program with SIGXFSZ in the middle of the write; ignored, the
-// write fails and the old file stays.
-struct NoFileSizeSignal {
-    struct sigaction old {};
-    NoFileSizeSignal() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &old);
+// The error of the last failed save, so that a run of failures is told once.
+int lastSaveError = 0;
+
+// The PID in a name of the form path.PID.N.tmp, or 0.
+long temporaryOwner(const char* name, const char* path) {
+    const size_t n = std::strlen(path);
+    if (std::strncmp(name, path, n) != 0 || name[n] != '.') return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(name + n + 1, &end, 10);
+    if (pid <= 0 || *end != '.') return 0;
+    char* tail = nullptr;
+    std::strtol(end + 1, &tail, 10);
+    return tail != end + 1 && std::strcmp(tail, ".tmp") == 0 ? pid : 0;
+}
+
+bool failed(const char* path, int error) {
+    if (error != lastSaveError) {
+        char dir[4096];
+        const bool here = path[0] != '/' && getcwd(dir, sizeof dir);
+        std::fprintf(stderr, "fusewalk: cannot save %s%s%s: %s\n", here ? dir : "", here ? "/" : "",
+                     path, std::strerror(error));
     }
-    ~NoFileSizeSignal() { sigaction(SIGXFSZ, &old, nullptr); }
-};
+    lastSaveError = error;
+    return false;
+}
 
 } // namespace
 
@@ -39,27 +67,91 @@ bool replaceFile(const char* path, const char* data, size_t size) {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         int n = std::snprintf(temp, sizeof temp, "%s.%ld.%d.tmp", path, static_cast<long>(getpid()),
                               attempt);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof temp) return false;
+        if (n < 0 || static_cast<size_t>(n) >= sizeof temp) return failed(path, ENAMETOOLONG);
         fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return failed(path, errno);
     }
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < size;) {
+    if (fd < 0) return failed(path, EEXIST);
+    int error = 0;
+    for (size_t done = 0; !error && done < size;) {
         ssize_t w = write(fd, data + done, size - done);
         if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) done += static_cast<size_t>(w);
+        if (w <= 0)
+            error = w < 0 ? errno : ENOSPC;
+        else
+            done += static_cast<size_t>(w);
     }
 #ifndef __EMSCRIPTEN__
     // In a browser the storage is synced as a whole (the web backend's syncFiles), and an
     // fsync would wait for that, which a page that is going away cannot.
-    ok = ok && fsync(fd) == 0;
+    if (!error && fsync(fd) != 0) error = errno;
 #endif
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temp, path) == 0;
-    if (!ok) unlink(temp);
-    return ok;
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(temp, path) != 0) error = errno;
+    if (error) {
+        unlink(temp);
+        return failed(path, error);
+    }
+    lastSaveError = 0;
+    return true;
+}
+
+void removeStaleTemporaries(const char* path) {
+    if (replay::replaying()) return;
+    DIR* dir = opendir(".");
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        const long pid = temporaryOwner(e->d_name, path);
+        if (pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlink(e->d_name);
+    }
+    closedir(dir);
+}
+
+SaveLock::SaveLock(const char* path) {
+#ifdef __EMSCRIPTEN__
+    (void)path; // one page, one copy: the browser's storage has no other writer to wait for
+#else
+    if (replay::replaying()) return;
+    const char* slash = std::strrchr(path, '/');
+    const std::string dir = slash ? std::string(path, static_cast<size_t>(slash - path) + 1) : ".";
+    fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    for (int tries = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+        if (errno != EWOULDBLOCK || tries == 300) { // three seconds
+            close(fd);
+            fd = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+#endif
+}
+
+SaveLock::~SaveLock() {
+    if (fd >= 0) close(fd); // and with it the lock
+}
+
+bool isGameFile(const char* path, const char* settingsFile) {
+    struct stat a, b;
+    if (stat(path, &a) == 0 && stat(settingsFile, &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+        return true;
+    // By name: in this directory, whatever the path says on the way.
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (slash) {
+        const std::string dir(path, static_cast<size_t>(slash - path) + 1);
+        struct stat d, here;
+        if (stat(dir.c_str(), &d) != 0 || stat(".", &here) != 0 || d.st_dev != here.st_dev ||
+            d.st_ino != here.st_ino)
+            return false;
+    }
+    int number = 0;
+    char tail = 0;
+    return std::strcmp(name, settingsFile) == 0 || temporaryOwner(name, settingsFile) > 0 ||
+           (std::sscanf(name, "fusewalk-%3d.pn%c", &number, &tail) == 2 && tail == 'g' &&
+            std::strlen(name) == 16);
 }
 
 std::FILE* createNumberedFile(const char* pattern, char* name, size_t size) {

@@ -4,149 +4,156 @@
 #include "clock.h"
 #include "files.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace pc::replay {
 namespace {
 
-constexpr char MAGIC[4] = {'F', 'W', 'R', 'P'};
-constexpr size_t BLOCK_BYTES = 60000;       // a block's payload at most (its length is 16 bits)
 constexpr int64_t FLUSH_EVERY_US = 1000000; // a kill loses at most this much
-
-uint32_t crc32(const char* data, size_t n) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= static_cast<uint8_t>(data[i]);
-        for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
-void put32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint32_t get32(const std::string& s, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
-    return v;
-}
-// Unsigned numbers in 7-bit groups, low first; signed ones zigzagged onto them.
-void putNumber(std::string& s, uint64_t v) {
-    do {
-        uint8_t b = v & 0x7F;
-        v >>= 7;
-        s += static_cast<char>(b | (v ? 0x80 : 0));
-    } while (v);
-}
-void putSigned(std::string& s, int64_t v) {
-    putNumber(s, (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
-}
 
 // Recording.
 struct Recorder {
     std::FILE* file = nullptr;
-    std::string payload;
+    std::string path, payload, failure;
     bool ticked = false;
     int64_t callIndex = 0, lastEventCall = 0;
     int64_t lastTick = 0, sameRun = 0;
     int64_t lastCalendar = 0, lastEventMs = 0;
     int64_t lastFlushUs = 0;
 
+    void put(const Record& r) {
+        if (r.kind != TICK_SAME) endRun();
+        writeRecord(payload, r);
+    }
     void endRun() {
         if (!sameRun) return;
-        payload += static_cast<char>(TICK_SAME);
-        putNumber(payload, static_cast<uint64_t>(sameRun));
+        Record r;
+        r.kind = TICK_SAME;
+        r.count = static_cast<uint64_t>(sameRun);
         sameRun = 0;
+        put(r);
+    }
+    // Told at once, and again when the recording ends.
+    void writeFailed(int error) {
+        if (!failure.empty()) return;
+        failure = std::strerror(error);
+        std::fprintf(stderr, "fusewalk: cannot write the replay '%s': %s\n", path.c_str(),
+                     failure.c_str());
     }
     void flush() {
         endRun();
-        lastFlushUs = gameMicros();
+        lastFlushUs = deviceMicros();
         if (payload.empty() || !file) return;
-        std::string block;
-        block += static_cast<char>(payload.size() & 0xFF);
-        block += static_cast<char>(payload.size() >> 8);
-        block += payload;
-        put32(block, crc32(payload.data(), payload.size()));
-        std::fwrite(block.data(), 1, block.size(), file);
-        std::fflush(file);
+        const std::string block = encodeBlock(payload);
         payload.clear();
+        if (!failure.empty()) return;
+        NoFileSizeSignal keepGoing;
+        errno = 0;
+        if (std::fwrite(block.data(), 1, block.size(), file) != block.size() ||
+            std::fflush(file) != 0)
+            writeFailed(errno ? errno : EIO);
     }
     void maybeFlush() {
-        if (payload.size() > BLOCK_BYTES || gameMicros() - lastFlushUs >= FLUSH_EVERY_US) flush();
+        if (payload.size() > BLOCK_BYTES || deviceMicros() - lastFlushUs >= FLUSH_EVERY_US) flush();
     }
     // An event at the current call, the calls counted from the last event.
-    void event(Kind kind) {
-        endRun();
-        payload += static_cast<char>(kind);
-        putNumber(payload, static_cast<uint64_t>(callIndex - lastEventCall));
+    Record event(Kind kind) {
+        Record r;
+        r.kind = kind;
+        r.count = static_cast<uint64_t>(callIndex - lastEventCall);
         lastEventCall = callIndex;
+        return r;
     }
 };
 
-// Replaying.
+// Replaying: the file read a block at a time, one record looked at ahead.
 struct Player {
-    Parsed file;
-    size_t at = 0;
+    std::FILE* file = nullptr;
+    Reader reader{nullptr};
+    Header header;
+    std::string block;
+    size_t blockOffset = 0, at = 0;
+    Record next;
+    bool hasNext = false, ended = false;
     int64_t callIndex = 0, lastEventCall = 0;
     int64_t lastTick = 0, sameLeft = 0;
     int64_t lastCalendar = 0, lastEventMs = 0;
     bool broken = false;
-    bool live = false; // the replay being played, not a walk through records
     std::string why;
 
-    size_t fileOffset(size_t recordOffset) const {
-        size_t best = file.wholeBytes;
-        for (const auto& [records, bytes] : file.blockStarts)
-            if (records <= recordOffset) best = bytes + (recordOffset - records);
-        return recordOffset >= file.records.size() ? file.wholeBytes : best;
+    size_t nextAt = 0;
+    // Where the record looked at lies in the file, or the end of what was read.
+    size_t offset() const {
+        if (hasNext) return blockOffset + nextAt;
+        return at < block.size() ? blockOffset + at : reader.wholeBytes();
     }
-    bool more() const { return at < file.records.size(); }
-    Kind peek() const { return static_cast<Kind>(file.records[at]); }
-    uint64_t number() {
-        uint64_t v = 0;
-        for (int shift = 0; more() && shift < 64; shift += 7) {
-            const auto b = static_cast<uint8_t>(file.records[at++]);
-            v |= static_cast<uint64_t>(b & 0x7F) << shift;
-            if (!(b & 0x80)) return v;
+    // The record the game's next question must fit, if the file has one. The reader has
+    // checked every record of a block as it read it.
+    bool more() {
+        if (hasNext) return true;
+        while (!broken && !ended && at >= block.size()) {
+            std::string error;
+            at = 0;
+            if (!reader.nextBlock(block, blockOffset, error)) {
+                block.clear();
+                ended = true;
+                if (!error.empty()) fail(error, false);
+            }
         }
-        fail("a number runs past the end of its block");
-        return 0;
+        if (broken || at >= block.size()) return false;
+        nextAt = at;
+        std::string error;
+        if (!readRecord(block, at, next, error)) {
+            fail(error);
+            return false;
+        }
+        hasNext = true;
+        return true;
     }
-    int64_t signedNumber() {
-        const uint64_t v = number();
-        return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+    Kind peek() { return more() ? next.kind : END; }
+    Record take() {
+        more();
+        hasNext = false;
+        return next;
     }
     // The game wants more than the recording holds.
     void runOut() {
         if (broken) return;
-        char text[96];
-        std::snprintf(text, sizeof text, "the recording ends at offset %zu before the game did",
-                      file.wholeBytes);
-        fail(text + (file.note.empty() ? std::string() : "; " + file.note), false);
+        std::string text = "the recording ends at offset " + std::to_string(reader.wholeBytes()) +
+                           " before the game did";
+        if (!reader.note().empty()) text += "; " + reader.note();
+        fail(text, false);
     }
     void fail(const std::string& what, bool withOffset = true) {
         if (broken) return;
         broken = true;
-        char where[64];
-        std::snprintf(where, sizeof where, " (at offset %zu)", fileOffset(at));
-        why = withOffset ? what + where : what;
-        if (live) requestQuit(); // the run cannot go on
+        why = withOffset ? what + " (at offset " + std::to_string(offset()) + ")" : what;
+        requestQuit(); // the run cannot go on
     }
-    const char* kindName(Kind k) const {
-        switch (k) {
+    void mismatch(const char* question) {
+        const char* has = "an unknown record";
+        switch (sameLeft ? TICK_SAME : peek()) {
         case TICK_SAME:
         case TICK_NEW:
-            return "a clock reading";
+            has = "a clock reading";
+            break;
         case KEY:
-            return "a key";
+            has = "a key";
+            break;
         case CALENDAR:
-            return "calendar seconds";
+            has = "calendar seconds";
+            break;
         case QUIT:
-            return "a quit";
+            has = "a quit";
+            break;
         case END:
-            return "the end of the run";
+            has = "the end of the run";
+            break;
         }
-        return "an unknown record";
+        fail(std::string("the game ") + question + " where the recording has " + has);
     }
 };
 
@@ -157,74 +164,14 @@ Player play;
 
 } // namespace
 
-std::string encodeHeader(const Header& h) {
-    std::string s(MAGIC, 4);
-    s += static_cast<char>(FORMAT_VERSION);
-    s += static_cast<char>(h.gameVersion.size());
-    s += h.gameVersion;
-    s += static_cast<char>(h.hasSettings ? 1 : 0);
-    s += static_cast<char>(h.settings.size() & 0xFF);
-    s += static_cast<char>((h.settings.size() >> 8) & 0xFF);
-    s += h.settings;
-    put32(s, crc32(s.data(), s.size()));
-    return s;
-}
-
-bool parseFile(const std::string& bytes, Parsed& out, std::string& error) {
-    auto at = [&](size_t offset, const char* what) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%s (at offset %zu)", what, offset);
-        error = text;
-        return false;
-    };
-    if (bytes.size() < 4 || bytes.compare(0, 4, MAGIC, 4) != 0)
-        return at(0, "not a Fuse Walk replay");
-    if (bytes.size() < 6) return at(bytes.size(), "the header is cut short");
-    if (static_cast<uint8_t>(bytes[4]) != FORMAT_VERSION)
-        return at(4, "a replay of another format version");
-    size_t p = 5;
-    const size_t versionLength = static_cast<uint8_t>(bytes[p++]);
-    if (bytes.size() < p + versionLength + 3) return at(bytes.size(), "the header is cut short");
-    out.header.gameVersion = bytes.substr(p, versionLength);
-    p += versionLength;
-    out.header.hasSettings = bytes[p++] != 0;
-    const size_t settingsLength = static_cast<uint8_t>(bytes[p]) |
-                                  static_cast<size_t>(static_cast<uint8_t>(bytes[p + 1])) << 8;
-    p += 2;
-    if (bytes.size() < p + settingsLength + 4) return at(bytes.size(), "the header is cut short");
-    out.header.settings = bytes.substr(p, settingsLength);
-    p += settingsLength;
-    if (get32(bytes, p) != crc32(bytes.data(), p)) return at(p, "the header is damaged");
-    p += 4;
-    out.records.clear();
-    out.blockStarts.clear();
-    out.blocks = 0;
-    out.wholeBytes = p;
-    while (p < bytes.size()) {
-        if (bytes.size() - p < 2) break;
-        const size_t length = static_cast<uint8_t>(bytes[p]) |
-                              static_cast<size_t>(static_cast<uint8_t>(bytes[p + 1])) << 8;
-        if (length == 0) return at(p, "an empty block");
-        if (bytes.size() - p < 2 + length + 4) break;
-        if (get32(bytes, p + 2 + length) != crc32(bytes.data() + p + 2, length))
-            return at(p, "a damaged block");
-        out.blockStarts.emplace_back(out.records.size(), p + 2);
-        out.records.append(bytes, p + 2, length);
-        p += 2 + length + 4;
-        out.wholeBytes = p;
-        ++out.blocks;
-    }
-    if (p < bytes.size()) {
-        char text[96];
-        std::snprintf(text, sizeof text,
-                      "the last %zu bytes (from offset %zu) are not a whole block",
-                      bytes.size() - p, p);
-        out.note = text;
-    }
-    return true;
-}
-
 bool startRecording(const char* path, const char* settingsFile, std::string& error) {
+    struct stat a, b;
+    if (isGameFile(path, settingsFile) ||
+        (play.file && fstat(fileno(play.file), &a) == 0 && stat(path, &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino)) {
+        error = std::string("will not record over '") + path + "', one of the game's own files";
+        return false;
+    }
     Header h;
     h.gameVersion = FUSEWALK_VERSION;
     static char data[65535];
@@ -232,36 +179,40 @@ bool startRecording(const char* path, const char* settingsFile, std::string& err
     h.hasSettings = readFile(settingsFile, data, sizeof data, size);
     h.settings.assign(data, size);
     rec = Recorder{};
+    rec.path = path;
     rec.file = std::fopen(path, "wb");
     if (!rec.file) {
-        error = std::string("cannot write the replay '") + path + "'";
+        error = std::string("cannot write the replay '") + path + "': " + std::strerror(errno);
         return false;
     }
     const std::string header = encodeHeader(h);
-    std::fwrite(header.data(), 1, header.size(), rec.file);
-    std::fflush(rec.file);
-    mode = RECORDING;
+    NoFileSizeSignal keepGoing;
+    errno = 0;
+    if (std::fwrite(header.data(), 1, header.size(), rec.file) != header.size() ||
+        std::fflush(rec.file) != 0) {
+        error = std::string("cannot write the replay '") + path +
+                "': " + std::strerror(errno ? errno : EIO);
+        std::fclose(rec.file);
+        return false;
+    }
+    mode = RECORDING; // the device is not there yet: its clock is read from the first call on
     return true;
 }
 
 bool startReplay(const char* path, std::string& error) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    play = Player{};
+    play.file = std::fopen(path, "rb");
+    if (!play.file) {
         error = std::string("cannot read the replay '") + path + "'";
         return false;
     }
-    std::string bytes;
-    char chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
-    std::fclose(f);
-    play = Player{};
-    if (!parseFile(bytes, play.file, error)) return false;
-    if (play.file.header.gameVersion != FUSEWALK_VERSION) {
-        error = "a replay of Fuse Walk " + play.file.header.gameVersion + ", not " +
-                FUSEWALK_VERSION + " (at offset 6)";
+    play.reader = Reader(play.file);
+    if (!play.reader.readHeader(play.header, error)) return false;
+    if (play.header.gameVersion != FUSEWALK_VERSION) {
+        error = "a replay of Fuse Walk " + play.header.gameVersion + ", not " + FUSEWALK_VERSION +
+                " (at offset 6)";
         return false;
     }
-    play.live = true;
     mode = REPLAYING;
     return true;
 }
@@ -285,38 +236,39 @@ void call() {
     if (mode != REPLAYING || play.broken) return;
     ++play.callIndex;
     // The keys and quits that came at this call, each at the moment it came.
-    while (play.sameLeft == 0 && play.more()) {
-        const Kind k = play.peek();
-        if (k != KEY && k != QUIT) break;
-        const size_t start = play.at++;
-        const int64_t when = play.lastEventCall + static_cast<int64_t>(play.number());
-        if (when != play.callIndex) {
-            play.at = start;
-            break;
-        }
-        play.lastEventCall = when;
-        if (k == QUIT) {
+    while (play.sameLeft == 0 && (play.peek() == KEY || play.peek() == QUIT) && play.more()) {
+        if (play.lastEventCall + static_cast<int64_t>(play.next.count) != play.callIndex) break;
+        const Record r = play.take();
+        play.lastEventCall = play.callIndex;
+        if (r.kind == QUIT) {
             requestQuit();
             continue;
         }
-        const int64_t ms = play.lastEventMs + static_cast<int64_t>(play.number());
-        play.lastEventMs = ms;
-        const auto code = static_cast<uint8_t>(play.number());
-        const bool extended = play.number() != 0;
-        waitForMoment(ms * 1000);
-        queueKey({code, extended});
+        play.lastEventMs += static_cast<int64_t>(r.ms);
+        if (play.lastEventMs > static_cast<int64_t>(MAX_MS)) {
+            play.fail("a key later than any run could have had");
+            return;
+        }
+        waitForMoment(play.lastEventMs * 1000);
+        queueKey({r.code, r.extended});
     }
+}
+
+void idle() {
+    if (mode == RECORDING) rec.maybeFlush();
 }
 
 int64_t ticks(int64_t live) {
     if (mode == RECORDING) {
         if (live == rec.lastTick && rec.ticked) {
             ++rec.sameRun;
+            if (rec.sameRun == static_cast<int64_t>(MAX_SAME_READINGS)) rec.endRun();
         } else {
             rec.ticked = true;
-            rec.endRun();
-            rec.payload += static_cast<char>(TICK_NEW);
-            putSigned(rec.payload, live - rec.lastTick);
+            Record r;
+            r.kind = TICK_NEW;
+            r.delta = live - rec.lastTick;
+            rec.put(r);
             rec.lastTick = live;
         }
         return live;
@@ -324,16 +276,18 @@ int64_t ticks(int64_t live) {
     if (mode != REPLAYING || play.broken) return mode == REPLAYING ? play.lastTick : live;
     if (play.sameLeft > 0) {
         --play.sameLeft;
-    } else if (play.more() && play.peek() == TICK_SAME) {
-        ++play.at;
-        play.sameLeft = static_cast<int64_t>(play.number()) - 1;
-    } else if (play.more() && play.peek() == TICK_NEW) {
-        ++play.at;
-        play.lastTick += play.signedNumber();
-        waitForMoment(tickStartUs(play.lastTick));
+    } else if (play.peek() == TICK_SAME && play.more()) {
+        play.sameLeft = static_cast<int64_t>(play.take().count) - 1;
+    } else if (play.peek() == TICK_NEW && play.more()) {
+        const int64_t tick = play.lastTick + play.take().delta;
+        if (tick < -MAX_TICKS || tick > MAX_TICKS) {
+            play.fail("a clock reading no run could have made");
+        } else {
+            play.lastTick = tick;
+            waitForMoment(tickStartUs(play.lastTick));
+        }
     } else if (play.more()) {
-        play.fail(std::string("the game read the clock where the recording has ") +
-                  play.kindName(play.peek()));
+        play.mismatch("read the clock");
     } else {
         play.runOut();
     }
@@ -342,19 +296,22 @@ int64_t ticks(int64_t live) {
 
 int64_t calendar(int64_t live) {
     if (mode == RECORDING) {
-        rec.endRun();
-        rec.payload += static_cast<char>(CALENDAR);
-        putSigned(rec.payload, live - rec.lastCalendar);
+        Record r;
+        r.kind = CALENDAR;
+        r.delta = live - rec.lastCalendar;
+        rec.put(r);
         rec.lastCalendar = live;
         return live;
     }
     if (mode != REPLAYING || play.broken) return mode == REPLAYING ? play.lastCalendar : live;
-    if (play.sameLeft == 0 && play.more() && play.peek() == CALENDAR) {
-        ++play.at;
-        play.lastCalendar += play.signedNumber();
+    if (play.sameLeft == 0 && play.peek() == CALENDAR && play.more()) {
+        const int64_t seconds = play.lastCalendar + play.take().delta;
+        if (seconds < -MAX_CALENDAR || seconds > MAX_CALENDAR)
+            play.fail("calendar seconds no run could have read");
+        else
+            play.lastCalendar = seconds;
     } else if (play.more()) {
-        play.fail(std::string("the game read the calendar where the recording has ") +
-                  play.kindName(play.sameLeft ? TICK_SAME : play.peek()));
+        play.mismatch("read the calendar");
     } else {
         play.runOut();
     }
@@ -363,116 +320,76 @@ int64_t calendar(int64_t live) {
 
 void keyPushed(Key key) {
     if (mode == RECORDING) {
-        rec.event(KEY);
+        Record r = rec.event(KEY);
         const int64_t ms = gameMicros() / 1000;
-        putNumber(rec.payload, static_cast<uint64_t>(ms - rec.lastEventMs));
+        r.ms = static_cast<uint64_t>(ms - rec.lastEventMs);
+        r.code = key.code;
+        r.extended = key.extended;
+        rec.put(r);
         rec.lastEventMs = ms;
-        putNumber(rec.payload, key.code);
-        putNumber(rec.payload, key.extended ? 1 : 0);
     } else if (mode == REPLAYING) {
         // The player's own key ends the replay.
         requestQuit();
     }
 }
 
-void quitRequested() {
-    if (mode == RECORDING) rec.event(QUIT);
+void quitAsked() {
+    if (mode == RECORDING) rec.put(rec.event(QUIT));
 }
 
 void waitingForKey() {
     if (mode != REPLAYING || play.broken || !keyBufferEmpty() || pc::quitRequested()) return;
     if (play.more())
-        play.fail(std::string("the game waits for a key where the recording has ") +
-                  play.kindName(play.sameLeft ? TICK_SAME : play.peek()));
+        play.mismatch("waits for a key");
     else
         play.runOut();
 }
 
-long countRecords(const std::string& records, std::string& error) {
-    Player walk;
-    walk.file.records = records;
-    walk.file.wholeBytes = records.size();
-    long n = 0;
-    while (walk.more() && !walk.broken) {
-        const Kind k = static_cast<Kind>(walk.file.records[walk.at++]);
-        switch (k) {
-        case TICK_SAME:
-        case QUIT:
-        case END:
-            walk.number();
-            break;
-        case TICK_NEW:
-        case CALENDAR:
-            walk.signedNumber();
-            break;
-        case KEY:
-            for (int i = 0; i < 4; ++i) walk.number();
-            break;
-        default:
-            walk.at--;
-            walk.broken = true;
-            walk.why = "an unknown record";
-        }
-        ++n;
-    }
-    if (walk.broken) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%s at record offset %zu", walk.why.c_str(), walk.at);
-        error = text;
-        return -1;
-    }
-    return n;
-}
-
 bool settingsBytes(const char*& data, size_t& size) {
     if (mode != REPLAYING) return false;
-    data = play.file.header.settings.data();
-    size = play.file.header.settings.size();
-    return play.file.header.hasSettings;
+    data = play.header.settings.data();
+    size = play.header.settings.size();
+    return play.header.hasSettings;
 }
 
 int finish(std::string& message) {
     const Mode was = mode;
     mode = OFF;
     if (was == RECORDING) {
-        rec.event(END);
+        rec.put(rec.event(END));
         rec.flush();
-        const bool ok = std::fclose(rec.file) == 0;
+        NoFileSizeSignal keepGoing;
+        errno = 0;
+        if (std::fclose(rec.file) != 0) rec.writeFailed(errno ? errno : EIO);
         rec.file = nullptr;
-        if (!ok) message = "the replay could not be written in full";
-        return ok ? 0 : 2;
+        if (rec.failure.empty()) return 0;
+        message = "the replay '" + rec.path + "' could not be written in full: " + rec.failure;
+        return 2;
     }
     if (was != REPLAYING) return 0;
-    char text[160];
-    if (play.broken) {
-        message = play.why;
-        return 2;
-    }
-    if (play.sameLeft == 0 && play.more() && play.peek() == END) {
-        ++play.at;
-        const int64_t when = play.lastEventCall + static_cast<int64_t>(play.number());
-        if (when == play.callIndex && !play.more()) {
-            std::snprintf(text, sizeof text,
-                          "the run consumed the recording exactly: %d blocks, %zu bytes",
-                          play.file.blocks, play.file.wholeBytes);
-            message = text;
-            return 0;
+    const bool over = play.sameLeft == 0 && play.peek() == END && play.more();
+    if (over) {
+        const Record end = play.take();
+        const int64_t when = play.lastEventCall + static_cast<int64_t>(end.count);
+        if (when == play.callIndex && !play.more() && !play.broken) {
+            message = "the run consumed the recording exactly: " +
+                      std::to_string(play.reader.wholeBytes()) + " bytes";
+        } else if (!play.broken) {
+            message = "the recorded run ended at call " + std::to_string(when) + ", this one at " +
+                      std::to_string(play.callIndex);
+            play.broken = true;
         }
-        std::snprintf(text, sizeof text, "the recorded run ended at call %lld, this one at %lld",
-                      static_cast<long long>(when), static_cast<long long>(play.callIndex));
-        message = text;
-        return 2;
-    }
-    if (!play.more()) {
-        play.live = false;
+    } else if (!play.broken && !play.more()) {
         play.runOut();
-        message = play.why;
-        return 2;
+    } else if (!play.broken) {
+        message = "the game ended where the recording goes on (at offset " +
+                  std::to_string(play.offset()) + ")";
+        play.broken = true;
     }
-    std::snprintf(text, sizeof text, "the game ended where the recording goes on (at offset %zu)",
-                  play.fileOffset(play.at));
-    message = text;
-    return 2;
+    if (play.broken && message.empty()) message = play.why;
+    std::fclose(play.file);
+    play.file = nullptr;
+    return play.broken ? 2 : 0;
 }
 
 } // namespace pc::replay

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "settings.h"
 #include "shell/gamestate.h"
 #include "ui/frame.h"
 
@@ -62,8 +63,9 @@ void gameOverScreen() {
     clearPlayArea();
     setfillstyle(SOLID_FILL, 1);
     if (gs.score == 0) return;
-    if (gs.recordScore < gs.score)
+    if (gs.recordScore < gs.score) {
         enterRecordName();
-    else
+        saveSettings(); // a record is kept at once, whatever ends the session after it
+    } else
         showGameOver();
 }

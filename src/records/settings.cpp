@@ -74,44 +74,63 @@ Read readNumber(TextReader& in, uint32_t& value) {
     return Read::OK;
 }
 
+// The file's values over those in s; what the file lacks stays as it was.
+void readSettings(GameState& s, size_t size) {
+    TextReader in{fileData, size};
+    int n = 0;
+    for (int c; n < NAME_MAX && (c = in.get()) != END;) {
+        if (c == '\n') break;
+        s.recordName[n++] = static_cast<char>(c);
+    }
+    s.recordName[n] = '\0';
+
+    uint32_t v = 0;
+    Read r = readNumber(in, v);
+    if (r == Read::OK) s.recordScore = static_cast<int32_t>(v);
+    if (r == Read::BAD) s.recordScore = 0;
+    int16_t* fields[] = {&s.keyUp,   &s.keyDown, &s.keyLeft,   &s.keyRight,
+                         &s.keyBomb, &s.soundOn, &s.startLevel};
+    for (int16_t* field : fields) {
+        if (r != Read::OK || (r = readNumber(in, v)) != Read::OK) break;
+        *field = static_cast<int16_t>(v & 0xFFFF);
+    }
+}
+
 } // namespace
 
 void loadSettings() {
+    pc::removeStaleTemporaries(SETTINGS_FILE);
     size_t size = 0;
-    if (pc::readFile(SETTINGS_FILE, fileData, sizeof fileData, size)) {
-        TextReader in{fileData, size};
-        int n = 0;
-        for (int c; n < NAME_MAX && (c = in.get()) != END;) {
-            if (c == '\n') break;
-            gs.recordName[n++] = static_cast<char>(c);
-        }
-        gs.recordName[n] = '\0';
-
-        uint32_t v = 0;
-        Read r = readNumber(in, v);
-        if (r == Read::OK) gs.recordScore = static_cast<int32_t>(v);
-        if (r == Read::BAD) gs.recordScore = 0;
-        int16_t* fields[] = {&gs.keyUp,   &gs.keyDown, &gs.keyLeft,   &gs.keyRight,
-                             &gs.keyBomb, &gs.soundOn, &gs.startLevel};
-        for (int16_t* field : fields) {
-            if (r != Read::OK || (r = readNumber(in, v)) != Read::OK) break;
-            *field = static_cast<int16_t>(v & 0xFFFF);
-        }
-    }
+    if (pc::readFile(SETTINGS_FILE, fileData, sizeof fileData, size)) readSettings(gs, size);
     // There is no level 0 or below; the F4 key offers 1 to 5.
     if (gs.startLevel > 5) gs.startLevel = 5;
     if (gs.startLevel < 1) gs.startLevel = 1;
 }
 
+// Another copy of the game may have saved a better record since this one read the file: the
+// file keeps the better of the two (the higher score; on a tie the one already there, as a
+// record is only taken by beating it), and takes this copy's settings. This copy's own record
+// stays as it is until it starts again, so a run goes on as it would alone.
 void saveSettings() {
+    pc::SaveLock lock(SETTINGS_FILE);
+    GameState out = gs;
+    size_t size = 0;
+    if (pc::readFile(SETTINGS_FILE, fileData, sizeof fileData, size)) {
+        GameState disk = gs;
+        readSettings(disk, size);
+        if (disk.recordScore >= out.recordScore) {
+            out.recordScore = disk.recordScore;
+            std::memcpy(out.recordName, disk.recordName, sizeof out.recordName);
+        }
+    }
     char text[160];
     int n = 0;
     // Up to the first line feed, at most 10; a Ctrl-Z would end the file when it is read back.
-    for (int i = 0; i < NAME_MAX && gs.recordName[i] && gs.recordName[i] != '\n'; ++i)
-        if (gs.recordName[i] != pc::KEY_CTRL_Z) text[n++] = gs.recordName[i];
+    for (int i = 0; i < NAME_MAX && out.recordName[i] && out.recordName[i] != '\n'; ++i)
+        if (out.recordName[i] != pc::KEY_CTRL_Z) text[n++] = out.recordName[i];
     n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n),
                        "\r\n%ld\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d",
-                       static_cast<long>(gs.recordScore), gs.keyUp, gs.keyDown, gs.keyLeft,
-                       gs.keyRight, gs.keyBomb, gs.soundOn, gs.startLevel);
+                       static_cast<long>(out.recordScore), out.keyUp, out.keyDown, out.keyLeft,
+                       out.keyRight, out.keyBomb, out.soundOn, out.startLevel);
     pc::replaceFile(SETTINGS_FILE, text, static_cast<size_t>(n));
 }

@@ -3,5 +3,7 @@
 
 constexpr const char* SETTINGS_FILE = "fusewalk.dat";
 
+// Read when the game starts; written whenever something it holds changes (the record, the
+// sound, the starting level, the keys) and when the game ends.
 void loadSettings();
 void saveSettings();

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
+#include "records/settings.h"
 #include "screens.h"
 #include "shell/gamestate.h"
 #include "ui/frame.h"
@@ -59,4 +60,5 @@ void keySettingsScreen() {
         while (!isAssignableKey(code));
         gs.*p.key = code;
     }
+    saveSettings();
 }

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
+#include "records/settings.h"
 #include "screens.h"
 #include "shell/gamestate.h"
 #include "ui/effects.h"
@@ -120,8 +121,10 @@ bool attractStep(int16_t row, int16_t col, int16_t counter, int& key) {
         const int k = readKey();
         if (k == SCAN_F3) {
             toggleSound();
+            saveSettings();
         } else if (k == SCAN_F4) {
             cycleStartLevel();
+            saveSettings();
         } else {
             key = k;
             done = true;

@@ -33,10 +33,10 @@ until_() {
 }
 # A tool that talks to the X server, with a limit of its own.
 x() { timeout -k 2 10 "$@"; }
-handlers_installed() { # SIGINT and SIGTERM caught: bits 1 and 14 of SigCgt
+handlers_installed() { # SIGHUP, SIGINT and SIGTERM caught: bits 0, 1 and 14 of SigCgt
     local mask
     mask=$(awk '/^SigCgt/ {print $2}' "/proc/$pid/status" 2>/dev/null) || return 1
-    [ -n "$mask" ] && (((0x$mask & 0x4002) == 0x4002))
+    [ -n "$mask" ] && (((0x$mask & 0x4003) == 0x4003))
 }
 gone() { ! kill -0 "$pid" 2>/dev/null; }
 
@@ -94,13 +94,34 @@ until_ "the signal handlers" handlers_installed && kill -TERM "$pid"
 finish "$defaults"
 
 case="an X server"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1440x24 3>display.txt >xvfb.log 2>&1 &
-xvfb=$!
-if ! until_ "Xvfb to name its display" test -s display.txt; then
-    echo "cannot start Xvfb: $(tail -n 1 xvfb.log)"
+# The first display no X server here has taken: neither its lock file nor its socket in the
+# abstract namespace, which a chroot sharing this machine's network sees too (Xvfb -displayfd
+# looks at the lock files alone, and a chroot has a /tmp of its own).
+start_x() {
+    local n
+    for n in $(seq 0 99); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
+        rm -f display.txt
+        Xvfb ":$n" -displayfd 3 -nolisten tcp -screen 0 1920x1440x24 3>display.txt >xvfb.log 2>&1 &
+        xvfb=$!
+        for _ in $(seq 200); do # ten seconds
+            if [ -s display.txt ]; then
+                export DISPLAY=:$n
+                return 0
+            fi
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.05
+        done
+        stop "$xvfb"
+        xvfb=
+    done
+    return 1
+}
+if ! start_x; then
+    echo "FAIL: cannot start Xvfb: $(tail -n 1 xvfb.log 2>/dev/null)"
     exit 1
 fi
-export DISPLAY=:$(cat display.txt)
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 lit() { "$probe" "$win" "$@"; }
@@ -115,8 +136,8 @@ help_gone() { level_shown && [ "$(lit 80 20 80 180)" = 0 ]; }
 pause_shown() { [ "$(lit 20 80 412 89)" -gt 3500 ] && [ "$(lit 0 190 639 199)" = 0 ]; }
 record_entry() { [ "$(lit 30 30 450 39)" -gt 3500 ] && [ "$(lit 250 68 250 68)" = 1 ]; }
 key() { x xdotool key --clearmodifiers "$@"; }
-window_shown() {
-    win=$(x xdotool search --onlyvisible --name "Fuse Walk" 2>/dev/null | head -1)
+window_shown() { # the window of this copy of the game
+    win=$(x xdotool search --all --onlyvisible --pid "$pid" --name "Fuse Walk" 2>/dev/null | head -1)
     [ -n "$win" ]
 }
 launch() { # options: the game in the window, focused
@@ -135,9 +156,13 @@ mute() {
     key F3
     until_ "the F3 box to offer Sound" muted_label
 }
-play() { # then past the level's first 20 ms, which drop the keys waiting
+timer_changed() { [ "$(lit 541 21 629 59)" != "$1" ]; }
+past_start() { # the timer's first new value: past the level's first moments, which drop keys
+    until_ "the timer's first unit" timer_changed "$(lit 541 21 629 59)"
+}
+play() {
     key Return
-    until_ "a level" level_shown && sleep 0.3
+    until_ "a level" level_shown && past_start
 }
 
 case="a session: title, sound, a level, a step, help, pause, quit, record, leave"
@@ -163,6 +188,38 @@ finish "$muted"
 case="SIGTERM on the title"
 start && mute && kill -TERM "$pid"
 finish "$muted"
+
+case="the terminal closed (SIGHUP) on the title"
+start && mute && kill -HUP "$pid"
+finish "$muted"
+
+# The record is on disk as soon as it is entered: a kill then loses nothing.
+case="SIGKILL after the record entry"
+start && mute && play && key F10 && until_ "the pause dialog" pause_shown &&
+    key Escape && until_ "the record entry" record_entry && x xdotool type Kept &&
+    key Return && until_ "the title again" title_shown && kill -9 "$pid"
+wait "$pid" 2>/dev/null
+[ "$(cat fusewalk.dat 2>/dev/null)" = "$(printf 'Kept\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')" ] ||
+    fail "settings file was '$(od -c fusewalk.dat 2>/dev/null | head -3)'"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+# Two copies on one directory: the first sets a record and leaves; the second, started before
+# it with the old file, leaves after it. The record stays; the settings are the second's.
+case="two copies on one data directory"
+rm -f fusewalk.dat
+printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1' >fusewalk.dat
+launch && until_ "the signal handlers" handlers_installed && until_ "the title screen" title_shown
+second=$pid second_win=$win
+mv out.txt second-out.txt
+start && play && key F10 && until_ "the pause dialog" pause_shown && key Escape &&
+    until_ "the record entry" record_entry && x xdotool type First && key Return &&
+    until_ "the title again" title_shown && key F10 && until_ "the first copy to end" gone
+stop "$pid"
+pid=$second win=$second_win
+x xdotool windowactivate --sync "$win" 2>/dev/null || x xdotool windowfocus --sync "$win"
+mute && key F10
+mv second-out.txt out.txt
+finish "$(printf 'First\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
 
 # Print Screen: the picture in the colour on screen, as the next free file, and never a
 # key for the game; the same help screen as the sim's picture of it.
@@ -202,7 +259,7 @@ start --record run.fwr && mute &&
     key F1 && until_ "the help window" help_shown && key exclam && sleep 0.3 &&
     x xdotool type dusk && key Return End Return Escape && until_ "the title" title_shown &&
     play && until_ "the timer to run out" dead && until_ "the revealed board" level_shown &&
-    key Return && until_ "the level again" fresh && sleep 0.3 &&
+    key Return && until_ "the level again" fresh && past_start &&
     key Right && until_ "the marker on (1, 2)" stepped &&
     { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
     key F10 && until_ "the pause dialog" pause_shown && key Escape &&
@@ -226,7 +283,7 @@ grep -qx "recordName=Rec" end.txt && grep -qx "recordScore=3" end.txt &&
 case="the recorded run replayed in the window, ended by a key"
 printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1' >fusewalk.dat
 launch --replay run.fwr && until_ "the title" title_shown && until_ "the recorded F3" muted_label && key x
-until_ "the replay to end" gone
+until_ "the replay to end" gone || kill -9 "$pid"
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "status $status, stderr '$(cat err.txt)'"

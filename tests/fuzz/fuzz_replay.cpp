@@ -1,11 +1,22 @@
 // Any bytes as a replay file: the reader accepts them up to their last whole block or names
-// what is wrong and where, and the records it accepts read one by one; never a crash.
+// what is wrong and where, never a crash; and what it accepts is played, the whole program on
+// the headless device, to the end of the recording or ten minutes of virtual time.
+#include "board/board.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
 #include "platform/replay.h"
+#include "shell/gamestate.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::freopen("/dev/null", "w", stdout); // a farewell a run
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -16,9 +27,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "fuzz_replay: an error without its offset: '%s'\n", error.c_str());
             std::abort();
         }
-        return 0;
+    } else if (parsed.wholeBytes > size || parsed.records.size() > size) {
+        std::abort();
     }
-    if (parsed.wholeBytes > size || parsed.records.size() > size) std::abort();
-    pc::replay::countRecords(parsed.records, error);
+    static const std::string path = "/tmp/fuzz_replay." + std::to_string(getpid()) + ".fwr";
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    pc::headless::install();
+    pc::resetQuit();
+    pc::resetPlatformState();
+    gs = GameState{};
+    board = Board{};
+    if (pc::replay::startReplay(path.c_str(), error)) {
+        pc::headless::at(600000, [] { pc::requestQuit(); });
+        gameMain();
+        std::string report;
+        pc::replay::finish(report);
+    }
     return 0;
 }

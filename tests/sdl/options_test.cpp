@@ -119,6 +119,8 @@ TEST(Options, TheProgramAnswersAndLeaves) {
          "fusewalk: --palette needs white, amber or green, not 'red'\nTry 'fusewalk --help' for "
          "more information.\n",
          2},
+        {"--data-dir /tmp --record fusewalk.dat", "",
+         "fusewalk: will not record over 'fusewalk.dat', one of the game's own files\n", 2},
         {"--data-dir /no/such/dir", "",
          "fusewalk: cannot use the directory '/no/such/dir': No such file or directory\nTry "
          "'fusewalk --help' for more information.\n",

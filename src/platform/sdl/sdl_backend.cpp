@@ -267,7 +267,7 @@ void SdlBackend::toggleFullscreen() {
 // directory. A save that fails says so on stderr and changes nothing else.
 void SdlBackend::saveScreenshot() {
     char name[32];
-    std::FILE* f = createNumberedFile("fusewalk-%03d.png", name, sizeof name);
+    std::FILE* f = createNumberedFile(SCREENSHOT_PATTERN, name, sizeof name);
     bool ok = f && writePng(f, options.colour);
     if (f) ok = std::fclose(f) == 0 && ok;
     if (!ok) {
@@ -356,14 +356,15 @@ void SdlBackend::handle(const SDL_Event& e) {
 }
 
 // Asking the display server costs system calls; a burst of polls within a millisecond asks once.
+// A signal is looked at every time, and a clock that went back asks at once.
 void SdlBackend::pollInput() {
+    if (signalled) requestQuit();
     const int64_t now = micros();
-    if (now - lastPumpUs < 1000) return;
+    if (now >= lastPumpUs && now - lastPumpUs < 1000) return;
     lastPumpUs = now;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     dropText = false;
-    if (signalled) requestQuit();
 }
 
 // Waits for the first event or the moment, whichever comes first, never rounding the moment
@@ -394,11 +395,13 @@ void SdlBackend::mixAudio(int16_t* out, int samples) {
 
 } // namespace
 
-// From the first moment on, Ctrl+C and SIGTERM end the run as a quit from the title does.
+// From the first moment on, Ctrl+C, SIGTERM and a closed terminal (SIGHUP) end the run as a
+// quit from the title does.
 void install(const Options& options) {
     instance.options = options;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);
     setBackend(&instance);
 }
 

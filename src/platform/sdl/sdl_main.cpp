@@ -53,8 +53,10 @@ int main(int argc, char** argv) {
         options.record = "last.fwr";
     }
     if (!options.record.empty() &&
-        !pc::replay::startRecording(options.record.c_str(), SETTINGS_FILE, error))
-        return wrong(error);
+        !pc::replay::startRecording(options.record.c_str(), SETTINGS_FILE, error)) {
+        std::fprintf(stderr, "fusewalk: %s\n", error.c_str());
+        return 2;
+    }
     pc::sdl::install(options);
     const int status = gameMain();
     // A replay the player ends early is no fault; one that went astray is.

@@ -1,0 +1,95 @@
+// The replay file's format, apart from recording and replaying (docs/replay-format.md has it in
+// full): a header, then blocks of records, each record kind read and written in one place.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pc::replay {
+
+constexpr uint8_t FORMAT_VERSION = 1;
+constexpr size_t BLOCK_BYTES = 60000; // a block's payload at most, before it is written
+
+// The record kinds, as the file has them.
+enum Kind : uint8_t {
+    TICK_SAME = 1, // n: the next n clock readings are the last one again
+    TICK_NEW = 2,  // d: the next reading is the last one plus d (signed)
+    KEY = 3,       // c, ms, code, extended: a key arrives at call c, ms after the last key
+    CALENDAR = 4,  // d: calendar seconds, the last ones plus d (signed)
+    QUIT = 5,      // c: the program is asked to end from outside at call c
+    END = 6,       // c: the program ended at call c
+};
+
+struct Record {
+    Kind kind = END;
+    uint64_t count = 0; // TICK_SAME's n; KEY's, QUIT's and END's calls since the last event
+    int64_t delta = 0;  // TICK_NEW's and CALENDAR's change
+    uint64_t ms = 0;    // KEY's milliseconds since the last key
+    uint8_t code = 0;   // KEY's character or scan code
+    bool extended = false;
+};
+
+// What no run of the game can produce, whatever its length: a reading costs more than 10 ns
+// and a run of the same reading ends at every block, at least once a second; no run lasts
+// longer than 2^40 ms (the sim's scripts stop at 10^12 ms), so no number of calls, no time
+// and no tick count goes beyond that either.
+constexpr uint64_t MAX_SAME_READINGS = 1ULL << 27;
+constexpr uint64_t MAX_CALLS = 1ULL << 40;
+constexpr uint64_t MAX_MS = 1ULL << 40;
+constexpr int64_t MAX_TICKS = 1LL << 36;    // 2^40 ms of ticks, and then some
+constexpr int64_t MAX_CALENDAR = 1LL << 40; // seconds either side of 1970
+
+// Appends a record's bytes.
+void writeRecord(std::string& out, const Record& r);
+// Reads the record at payload[at] and moves past it; false with the reason for one that cannot
+// be read or that no run could have produced.
+bool readRecord(const std::string& payload, size_t& at, Record& r, std::string& error);
+
+struct Header {
+    std::string gameVersion;
+    bool hasSettings = false;
+    std::string settings;
+};
+std::string encodeHeader(const Header& h);
+// A block around a payload of records: its length, the records, their CRC-32.
+std::string encodeBlock(const std::string& payload);
+
+// Reads a file block by block, never holding more than one: the header first (nothing else is
+// read of a file that is not a replay), then each block, its records checked. Errors name the
+// file offset.
+class Reader {
+  public:
+    explicit Reader(std::FILE* file) : file(file) {}
+    bool readHeader(Header& h, std::string& error);
+    // The next whole block's payload and its file offset; false at the end of the file, or
+    // with error set for a bad block. A cut at the end leaves a note.
+    bool nextBlock(std::string& payload, size_t& offset, std::string& error);
+    size_t wholeBytes() const { return whole; } // where the last whole block ends
+    const std::string& note() const { return cut; }
+
+  private:
+    bool read(char* to, size_t n);
+    bool fail(std::string& error, const char* what, size_t offset);
+    std::FILE* file;
+    size_t at = 0, whole = 0;
+    bool ended = false; // the END record has been read
+    std::string cut;
+};
+
+// A whole file's bytes read through the same reader (for tests and the fuzzer).
+struct Parsed {
+    Header header;
+    std::string records;   // the payloads of the whole blocks, one after another
+    size_t wholeBytes = 0; // where the last whole block ends
+    int blocks = 0;
+    std::vector<std::pair<size_t, size_t>> blockStarts; // each block: records offset, file offset
+    std::string note;                                   // a cut at the end: what was left out
+};
+bool parseFile(const std::string& bytes, Parsed& out, std::string& error);
+// Reads the records one by one; the count, or -1 with the reason in error for a bad one.
+long countRecords(const std::string& records, std::string& error);
+
+} // namespace pc::replay
