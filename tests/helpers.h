@@ -6,7 +6,7 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/scancodes.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 
 #include <gtest/gtest.h>
 

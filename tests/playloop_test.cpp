@@ -1,4 +1,4 @@
-#include "board/playloop.h"
+#include "play/playloop.h"
 #include "helpers.h"
 #include "ui/frame.h"
 

@@ -1,6 +1,6 @@
 // What reaches the player's screen: every change is presented before the game waits, and a
 // change that answers a key at once.
-#include "board/playloop.h"
+#include "play/playloop.h"
 #include "helpers.h"
 #include "ui/effects.h"
 #include "ui/frame.h"

@@ -1,8 +1,9 @@
 // The shared rules of time on a device whose clock runs by itself, as a real machine's does:
 // every call costs a little, every sleep wakes up late by a random amount, and the sound card
 // asks for its samples in bursts. What the game does must not depend on any of that.
-#include "board/playloop.h"
+#include "play/playloop.h"
 #include "helpers.h"
+#include "shell/main.h"
 #include "platform/clock.h"
 #include "platform/replay.h"
 #include "platform/squarewave.h"

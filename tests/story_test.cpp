@@ -1,5 +1,6 @@
 // The story scenes, the ending, and a whole game from the title to the farewell.
 #include "autoplay.h"
+#include "shell/main.h"
 #include "board/board.h"
 #include "screens/screens.h"
 #include "ui/frame.h"

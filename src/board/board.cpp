@@ -1,7 +1,7 @@
 #include "board.h"
 
 #include "platform/console.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 #include "ui/render.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "board.h"
 #include "platform/console.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 #include "ui/effects.h"
 #include "ui/frame.h"
 

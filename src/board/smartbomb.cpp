@@ -1,7 +1,7 @@
 #include "smartbomb.h"
 
 #include "board.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 #include "ui/effects.h"
 
 namespace {

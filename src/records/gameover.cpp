@@ -3,7 +3,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "settings.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 #include "ui/frame.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/scancodes.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 
 #include <cstdint>
 #include <cstdio>

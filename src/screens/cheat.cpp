@@ -2,7 +2,7 @@
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
 #include "screens.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 #include "ui/frame.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "platform/graphics.h"
 #include "records/gameover.h"
 #include "screens.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 #include "ui/effects.h"
 #include "ui/frame.h"
 

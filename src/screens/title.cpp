@@ -3,7 +3,7 @@
 #include "platform/scancodes.h"
 #include "records/settings.h"
 #include "screens.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 #include "ui/effects.h"
 #include "ui/frame.h"
 #include "ui/render.h"

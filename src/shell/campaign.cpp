@@ -1,8 +1,8 @@
 #include "campaign.h"
 
 #include "board/board.h"
-#include "board/playloop.h"
-#include "gamestate.h"
+#include "play/playloop.h"
+#include "state/gamestate.h"
 #include "screens/screens.h"
 #include "ui/frame.h"
 

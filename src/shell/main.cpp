@@ -1,6 +1,8 @@
+#include "main.h"
+
 #include "board/board.h"
 #include "campaign.h"
-#include "gamestate.h"
+#include "state/gamestate.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"

@@ -5,7 +5,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "render.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 
 using namespace pc;
 

@@ -2,7 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 
 using namespace pc;
 

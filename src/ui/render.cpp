@@ -4,7 +4,7 @@
 #include "frame.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 
 using namespace pc;
 

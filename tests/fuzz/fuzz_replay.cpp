@@ -5,7 +5,8 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/replay.h"
-#include "shell/gamestate.h"
+#include "shell/main.h"
+#include "state/gamestate.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // Ctrl-Z and a starting level of 1 to 5, and what is then saved loads back the same.
 #include "platform/headless/headless.h"
 #include "records/settings.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/scancodes.h"
-#include "shell/gamestate.h"
+#include "state/gamestate.h"
 
 #include <cctype>
 #include <cstdio>

@@ -7,7 +7,8 @@
 #include "platform/replay.h"
 #include "records/settings.h"
 #include "script.h"
-#include "shell/gamestate.h"
+#include "shell/main.h"
+#include "state/gamestate.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,8 @@
 #include "platform/replay.h"
 #include "records/settings.h"
 #include "sdl_backend.h"
-#include "shell/gamestate.h"
+#include "shell/main.h"
+#include "state/gamestate.h"
 
 #include <cerrno>
 #include <cstdio>

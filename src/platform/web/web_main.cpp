@@ -1,7 +1,8 @@
 // The game in a browser: the settings file in the browser's storage, the entry with the web
 // backend behind it, and the farewell on the page.
 #include "records/settings.h"
-#include "shell/gamestate.h"
+#include "shell/main.h"
+#include "state/gamestate.h"
 #include "web_backend.h"
 
 #include <emscripten.h>

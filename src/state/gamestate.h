@@ -1,4 +1,4 @@
-// The game's global variables, alive for the whole run.
+// The game's global variables, alive for the whole run, which everything above reads.
 #pragma once
 #include <cstdint>
 
@@ -28,6 +28,3 @@ struct GameState {
 };
 
 extern GameState gs;
-
-// The program entry: returns the exit status.
-int gameMain();
