@@ -1,4 +1,5 @@
 #include "helpers.h"
+#include "play/actions.h"
 
 #include <cstring>
 

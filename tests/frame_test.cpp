@@ -1,4 +1,5 @@
 #include "helpers.h"
+#include "play/actions.h"
 #include "ui/frame.h"
 
 using namespace pc;
@@ -125,9 +126,9 @@ TEST_F(Frame, StatusPanelAndScore) {
     addScore(-70);
     EXPECT_EQ(gs.score, 69930);
     int lit = litIn(550, 145, 625, 155);
-    addScore(0);
+    drawScore();
     EXPECT_EQ(gs.score, 69930);
-    EXPECT_EQ(litIn(550, 145, 625, 155), lit) << "addScore(0) only redraws";
+    EXPECT_EQ(litIn(550, 145, 625, 155), lit) << "drawScore only redraws";
 }
 
 TEST_F(Frame, TimerBoxAndLargeDigits) {

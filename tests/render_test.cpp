@@ -1,4 +1,5 @@
 #include "helpers.h"
+#include "play/actions.h"
 #include "ui/frame.h"
 #include "ui/render.h"
 
@@ -168,7 +169,8 @@ TEST_F(Render, BoardRedrawHatchesAllButTheExitAndDrawsThePanel) {
         for (int16_t c = 1; c <= 10; ++c)
             EXPECT_EQ(hatched(r, c), !(r == 1 && c == 1) && !(r == 7 && c == 10)) << r << "," << c;
     EXPECT_EQ(px(540, 80), 1) << "status panel";
-    EXPECT_EQ(gs.score, 1) << "the start square scores";
+    EXPECT_EQ(gs.score, 0) << "drawing scores nothing";
+    EXPECT_EQ(board.explored[1][1], 0) << "nor explores: the marker is only drawn";
     // Revealed, an explored exit never shows a number, and a bomb is a disc with B.
     board.contents[6][9] = CELL_BOMB;
     revealBoard(7, 10);

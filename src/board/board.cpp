@@ -2,7 +2,6 @@
 
 #include "platform/console.h"
 #include "state/gamestate.h"
-#include "ui/render.h"
 
 #include <cstring>
 
@@ -46,8 +45,18 @@ int16_t countAdjacentBombs(int16_t row, int16_t col, int16_t rows, int16_t cols)
     return n;
 }
 
-void revealBoard(int16_t rows, int16_t cols) {
+int16_t exploreSquare(int16_t row, int16_t col) {
+    if (board.explored[row][col] != 0) return 0;
+    board.explored[row][col] = 1;
+    return gs.level > 0 ? 1 : 0;
+}
+
+void revealAll(int16_t rows, int16_t cols) {
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) board.explored[r][c] = 1;
-    drawAllCells(rows, cols);
+}
+
+void addToScore(int32_t points) {
+    gs.score =
+        static_cast<int32_t>(static_cast<uint32_t>(gs.score) + static_cast<uint32_t>(points));
 }

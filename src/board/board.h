@@ -1,4 +1,4 @@
-// The board of the current level and its generation.
+// The board of the current level: its generation and its rules, which draw nothing.
 #pragma once
 #include <cstdint>
 
@@ -22,4 +22,10 @@ extern Board board;
 void generateLevel(int16_t level, int16_t rows, int16_t cols);
 int16_t countAdjacentBombs(int16_t row, int16_t col, int16_t rows, int16_t cols);
 int16_t isBombAt(int16_t row, int16_t col, int16_t rows, int16_t cols);
-void revealBoard(int16_t rows, int16_t cols);
+// The player stands on a square: on the first visit it becomes explored and, in a level (not on
+// the title), earns a point. Returns the points earned.
+int16_t exploreSquare(int16_t row, int16_t col);
+// Every square of the rectangle explored, as an area map or a level's end shows them.
+void revealAll(int16_t rows, int16_t cols);
+// Points onto the score, which wraps at 32 bits rather than overflowing.
+void addToScore(int32_t points);

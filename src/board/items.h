@@ -1,4 +1,4 @@
-// Air-dropped bonus items and the bonus for the time left on a cleared level.
+// The air-dropped bonus items: which one a square holds, and what it gives.
 #pragma once
 #include <cstdint>
 
@@ -7,5 +7,5 @@ constexpr int16_t ITEM_LIFE = 2;
 constexpr int16_t ITEM_TIME = 3;
 constexpr int16_t ITEM_BOMB = 4;
 
-int16_t awardItem();
-void runTimeBonus(int16_t timeLeft, int16_t rows, int16_t cols);
+// The item found now, drawn from the calendar's second; a life or a smart bomb is added here.
+int16_t pickItem();

@@ -1,5 +1,6 @@
 #include "playloop.h"
 
+#include "actions.h"
 #include "board/board.h"
 #include "board/items.h"
 #include "platform/console.h"
@@ -8,7 +9,6 @@
 #include "records/settings.h"
 #include "screens/screens.h"
 #include "state/gamestate.h"
-#include "board/smartbomb.h"
 #include "ui/effects.h"
 #include "ui/frame.h"
 #include "ui/render.h"
@@ -215,6 +215,7 @@ int16_t playLevel(int16_t level, int16_t rows, int16_t cols) {
     gs.keyFound = 0;
     drawTimerValue(gs.timerStart);
     redrawBoard(level, rows, cols, 1, 1);
+    drawPlayer(1, 1, rows, cols); // the start square: explored, and its point
     delay(START_DELAY_MS);
     flushKeys();
 

@@ -93,10 +93,7 @@ void drawTitle() {
     for (int16_t r = 1; r <= TITLE_ROWS; ++r)
         for (int16_t c = 1; c <= TITLE_COLS; ++c) drawHiddenCell(r, c);
     for (int16_t c : NAME_COLUMNS) drawBlankCell(1, c);
-    // The constant 12 stands for the grid's origin, whatever it is.
-    for (const Letter& l : LETTERS)
-        outtextxy((l.col - 1) * gs.cellSize + gs.cellSize / 2 + 12,
-                  (l.row - 1) * gs.cellSize + gs.cellSize / 2 + 12, l.text);
+    for (const Letter& l : LETTERS) writeInCell(l.row, l.col, l.text);
 }
 
 // One square of the walk: 9 ticks, a beep in the first 3, then at most one key. Returns true
@@ -104,7 +101,7 @@ void drawTitle() {
 bool attractStep(int16_t row, int16_t col, int16_t counter, int& key) {
     const int32_t start = biosTicks();
     int32_t latest = biosTicks();
-    drawPlayer(row, col, TITLE_ROWS, TITLE_COLS);
+    drawMarker(row, col, TITLE_ROWS, TITLE_COLS); // the walk explores nothing
     if (counter == FIRST_COUNTER) showStoryPage1();
     if (counter == 71) showStoryPage2();
     if (counter == 35) showStoryPage3();

@@ -117,19 +117,12 @@ void drawStatusPanel() {
     writeNumber(610, 110, gs.smartBombs);
     line(540, 125, 630, 125);
     outtextxy(550, 135, "Score:");
-    addScore(0);
+    drawScore();
 }
 
-void addScore(int16_t points) {
-    addPoints(points);
-}
-
-void addPoints(int32_t points) {
+void drawScore() {
     setfillstyle(SOLID_FILL, 0);
     bar(550, 145, 625, 155);
-    // The score wraps at 32 bits rather than overflowing.
-    gs.score =
-        static_cast<int32_t>(static_cast<uint32_t>(gs.score) + static_cast<uint32_t>(points));
     writeNumber(550, 145, gs.score);
 }
 

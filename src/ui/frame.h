@@ -12,9 +12,8 @@ void clearMenuBar();
 // dialog draw on.
 void clearBelowTitleBar();
 void drawStatusPanel();
-void addScore(int16_t points);
-// addScore for amounts beyond 16 bits.
-void addPoints(int32_t points);
+// The score in the status panel, as it stands.
+void drawScore();
 void drawTimerFrame();
 void drawTimerValue(int16_t value);
 

@@ -24,12 +24,11 @@ void fillInterior(int16_t row, int16_t col) {
         row * gs.cellSize + gs.gridTop - 1);
 }
 
-// Numbers and one-letter glyphs stand at the centre less 3 in both directions.
+} // namespace
+
 void writeInCell(int16_t row, int16_t col, const char* text) {
     outtextxy(cellCentreX(col) - 3, cellCentreY(row) - 3, text);
 }
-
-} // namespace
 
 int cellCentreX(int16_t col) {
     return cellLeft(col) + gs.cellSize / 2;
@@ -58,7 +57,7 @@ void drawAllCells(int16_t rows, int16_t cols) {
 void redrawBoard(int16_t level, int16_t rows, int16_t cols, int16_t playerRow, int16_t playerCol) {
     drawGridLines(level, rows, cols);
     drawAllCells(rows, cols);
-    drawPlayer(playerRow, playerCol, rows, cols);
+    drawMarker(playerRow, playerCol, rows, cols);
 }
 
 void drawBlankCell(int16_t row, int16_t col) {
@@ -82,18 +81,14 @@ void drawCell(int16_t row, int16_t col, int16_t rows, int16_t cols) {
     if (what != CELL_BOMB && what != CELL_EXIT && n > 0)
         drawCellNumber(row, col, n);
     else if (what == CELL_BOMB)
-        drawPlayer(row, col, rows, cols);
+        drawMarker(row, col, rows, cols);
     else if (what == CELL_EXIT)
         drawExit(row, col);
     else
         drawBlankCell(row, col);
 }
 
-void drawPlayer(int16_t row, int16_t col, int16_t rows, int16_t cols) {
-    if (board.explored[row][col] == 0) {
-        board.explored[row][col] = 1;
-        if (gs.level > 0) addScore(1);
-    }
+void drawMarker(int16_t row, int16_t col, int16_t rows, int16_t cols) {
     int16_t n = countAdjacentBombs(row, col, rows, cols);
     drawBlankCell(row, col);
     setfillstyle(SOLID_FILL, 1);
