@@ -1,5 +1,5 @@
-#include "play/playloop.h"
 #include "helpers.h"
+#include "play/playloop.h"
 #include "shell/campaign.h"
 
 namespace {

@@ -1,4 +1,10 @@
 #include "helpers.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
 
 using namespace pc;
 

@@ -1,4 +1,5 @@
 #include "helpers.h"
+#include "platform/speaker.h"
 #include "play/actions.h"
 #include "ui/frame.h"
 

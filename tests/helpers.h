@@ -5,7 +5,10 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
+#include "platform/keyboard.h"
 #include "platform/scancodes.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
 #include "state/gamestate.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
-#include "play/playloop.h"
 #include "helpers.h"
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "play/playloop.h"
 #include "ui/frame.h"
 
 #include <algorithm>

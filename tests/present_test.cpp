@@ -1,7 +1,8 @@
 // What reaches the player's screen: every change is presented before the game waits, and a
 // change that answers a key at once.
-#include "play/playloop.h"
 #include "helpers.h"
+#include "platform/keyboard.h"
+#include "play/playloop.h"
 #include "ui/effects.h"
 #include "ui/frame.h"
 

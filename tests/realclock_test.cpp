@@ -1,13 +1,16 @@
 // The shared rules of time on a device whose clock runs by itself, as a real machine's does:
 // every call costs a little, every sleep wakes up late by a random amount, and the sound card
 // asks for its samples in bursts. What the game does must not depend on any of that.
-#include "play/playloop.h"
 #include "helpers.h"
-#include "shell/main.h"
+#include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/replay.h"
 #include "platform/squarewave.h"
+#include "platform/timer.h"
+#include "play/playloop.h"
 #include "screens/screens.h"
+#include "shell/main.h"
 #include "sound.h"
 #include "ui/effects.h"
 #include "ui/frame.h"

@@ -1,6 +1,7 @@
 // Key settings, help and the cheat dialog.
 #include "helpers.h"
 #include "platform/fonts.h"
+#include "platform/keyboard.h"
 #include "screens/screens.h"
 #include "ui/frame.h"
 

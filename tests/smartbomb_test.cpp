@@ -1,5 +1,6 @@
 #include "board/smartbomb.h"
 #include "helpers.h"
+#include "platform/keyboard.h"
 #include "play/actions.h"
 
 #include <memory>

@@ -4,8 +4,9 @@
 // always hold are checked. FUSEWALK_SOAK_GAMES sets how many games each player plays
 // (bench/soak.sh runs a long soak).
 #include "autoplay.h"
-#include "shell/main.h"
+#include "platform/backend.h"
 #include "records/settings.h"
+#include "shell/main.h"
 #include "ui/render.h"
 
 #include <cstdlib>

@@ -1,8 +1,9 @@
 // The story scenes, the ending, and a whole game from the title to the farewell.
 #include "autoplay.h"
-#include "shell/main.h"
 #include "board/board.h"
+#include "platform/keyboard.h"
 #include "screens/screens.h"
+#include "shell/main.h"
 #include "ui/frame.h"
 
 #include <cstring>

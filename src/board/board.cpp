@@ -1,6 +1,7 @@
 #include "board.h"
 
-#include "platform/console.h"
+#include "platform/random.h"
+#include "platform/timer.h"
 #include "state/gamestate.h"
 
 #include <cstring>

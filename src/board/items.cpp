@@ -1,6 +1,7 @@
 #include "items.h"
 
-#include "platform/console.h"
+#include "platform/random.h"
+#include "platform/timer.h"
 #include "state/gamestate.h"
 
 using namespace pc;

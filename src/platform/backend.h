@@ -1,20 +1,15 @@
-// What a device does for the platform, and the platform state the device may touch. Every rule
-// of time, keys and presenting lives in the shared code above this seam (clock.cpp,
-// keyboard.cpp), so the headless backend and a test's fake device exercise the same rules.
+// The seam between the shared platform code and a device: what a device implements (Backend)
+// and the little it may touch of the rest, pushing a key, asking for a quit or a pause, and
+// the framebuffer it shows. Every rule of time, keys and presenting lives above this seam
+// (clock.cpp, keyboard.cpp), so the headless device and a test's fake device exercise the
+// same rules as the window.
 #pragma once
 #include "scancodes.h"
+#include "screen.h"
 
 #include <cstdint>
 
 namespace pc {
-
-// Thrown from the next platform call once the program is asked to end from outside.
-struct QuitRequest {};
-
-// A rectangle of the framebuffer, corners included.
-struct Region {
-    int x1, y1, x2, y2;
-};
 
 constexpr int64_t WAIT_FOREVER = INT64_MAX;
 
@@ -45,46 +40,26 @@ struct Backend {
 void setBackend(Backend* backend);
 Backend& backend();
 
-// Set by a backend when the window is closed, a signal arrives or the script ends.
+// A key from the device into the buffer; false when the buffer is full and the key is
+// dropped, as on a PC.
+bool pushKey(Key key);
+// The window is closed, a signal arrives or the script ends: the program ends as a quit from
+// the title does (QuitRequest, below).
 void requestQuit();
+// A device that cannot be watched (a hidden browser tab) asks for a pause, and withdraws the
+// request when it can be watched again; a level takes it as F10.
+void requestPause(bool wanted);
+
+// Thrown from the next platform call once the program is asked to end from outside, and
+// caught only in gameMain.
+struct QuitRequest {};
 bool quitRequested();
 // Throws QuitRequest while a quit is pending; shutdown makes no call that checks.
 void checkQuit();
 // Forget a quit (tests that run the entry more than once).
 void resetQuit();
 
-// A device that cannot be watched (a hidden browser tab) asks for a pause, and withdraws the
-// request when it can be watched again; a level takes it as F10.
-void requestPause(bool wanted);
-
-constexpr int KEY_BUFFER_KEYS = 15;
-// False when the buffer is full and the key is dropped, as on a PC.
-bool pushKey(Key key);
-// Into the buffer as it is, without a recording noting it (what a replay brings).
-bool queueKey(Key key);
-uint32_t keysPushed(); // counts every key that reached the buffer
-bool keyBufferEmpty();
-void clearKeyBuffer();
-
-// The timer chip's input clock: the speaker divides it, the BIOS tick counts its 65536ths.
-constexpr uint32_t PIT_HZ = 1193182;
-constexpr uint32_t SPEAKER_HZ = PIT_HZ - 1; // the divisor the speaker is given: 1193181 / hz
-uint32_t speakerDivisor();                  // as last set, 0 when silent
-
-void resetGraphicsState();
-// Reset the speaker, clock rules, generator and graphics state to their power-on values.
+// The speaker, clock rules, generator, key buffer and graphics state as at power-on.
 void resetPlatformState();
-
-extern uint8_t framebuffer[200][640];
-// The part of the framebuffer changed since the last present.
-extern bool framebufferDirty;
-extern Region dirtyRegion;
-void markDirty(int x1, int y1, int x2, int y2);
-// The device lost its picture (a window resized or exposed): present all of it again.
-void invalidateScreen();
-
-// Something the game can notice happened (a drawing, a tone, a key): the next polls are not a
-// settled loop yet.
-void noteActivity();
 
 } // namespace pc

@@ -1,8 +1,10 @@
 #include "clock.h"
 
 #include "backend.h"
-#include "console.h"
+#include "keyboard.h"
 #include "replay.h"
+#include "speaker.h"
+#include "timer.h"
 
 #include <algorithm>
 
@@ -159,6 +161,11 @@ int32_t biosTicks() {
         noteActivity();
     }
     return static_cast<int32_t>(static_cast<uint32_t>(t));
+}
+
+int64_t calendarSeconds() {
+    replay::call();
+    return replay::calendar(backend().calendarSeconds());
 }
 
 } // namespace pc

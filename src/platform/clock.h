@@ -27,6 +27,10 @@ void presentIfDue(bool force);
 // A byte was taken from the key buffer: what the game draws next answers a key.
 void noteKeyRead();
 
+// Something the game can notice happened (a drawing, a tone, a key): the next polls are not a
+// settled loop yet.
+void noteActivity();
+
 void resetClock();
 
 } // namespace pc

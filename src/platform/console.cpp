@@ -1,86 +1,9 @@
 #include "console.h"
 
-#include "backend.h"
-#include "clock.h"
-#include "replay.h"
-
+#include <cstdint>
 #include <cstdio>
 
 namespace pc {
-namespace {
-
-Backend* current = nullptr;
-bool quitPending = false;
-uint32_t divisor = 0;
-uint32_t randState = 1;
-
-void setSpeaker(uint32_t d) {
-    if (d == divisor) return;
-    divisor = d;
-    noteActivity();
-    backend().speaker(d, gameMicros());
-}
-
-} // namespace
-
-void setBackend(Backend* b) {
-    current = b;
-}
-Backend& backend() {
-    return *current;
-}
-
-void requestQuit() {
-    if (!quitPending) replay::quitAsked();
-    quitPending = true;
-}
-bool quitRequested() {
-    return quitPending;
-}
-void checkQuit() {
-    if (quitPending) throw QuitRequest{};
-}
-void resetQuit() {
-    quitPending = false;
-}
-
-uint32_t speakerDivisor() {
-    return divisor;
-}
-
-void resetPlatformState() {
-    clearKeyBuffer();
-    requestPause(false);
-    resetClock();
-    divisor = 0;
-    randState = 1;
-    resetGraphicsState();
-}
-
-// The speaker takes the argument as the timer's 16-bit input; 18 Hz and below cannot be set.
-void sound(int hz) {
-    uint16_t f = static_cast<uint16_t>(hz);
-    if (f <= 18) return;
-    setSpeaker(SPEAKER_HZ / f);
-}
-
-void nosound() {
-    setSpeaker(0);
-}
-
-void srand(unsigned seed) {
-    randState = seed;
-}
-
-int rand() {
-    randState = randState * 22695477u + 1u;
-    return static_cast<int>((randState >> 16) & 0x7FFF);
-}
-
-int64_t calendarSeconds() {
-    replay::call();
-    return replay::calendar(backend().calendarSeconds());
-}
 
 char* ltoa(long value, char* text, int radix) {
     if (radix < 2 || radix > 36) radix = 10;

@@ -1,8 +1,9 @@
 #include "graphics.h"
 
 #include "backend.h"
-#include "console.h"
+#include "clock.h"
 #include "fonts.h"
+#include "speaker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,8 @@
 // BGI-style drawing over the 640 x 200 two-colour framebuffer.
 #pragma once
+#include "screen.h"
 
 namespace pc {
-
-constexpr int SCREEN_W = 640;
-constexpr int SCREEN_H = 200;
 
 // The fill patterns, fonts and text direction the game uses, by their BGI names.
 constexpr int EMPTY_FILL = 0;
@@ -33,5 +31,8 @@ void moveto(int x, int y);
 void outtext(const char* text);
 int textwidth(const char* text);
 int getpixel(int x, int y);
+
+// Colours, fill, text style and position as at power-on.
+void resetGraphicsState();
 
 } // namespace pc

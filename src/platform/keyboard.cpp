@@ -1,6 +1,7 @@
+#include "keyboard.h"
+
 #include "backend.h"
 #include "clock.h"
-#include "console.h"
 #include "replay.h"
 
 namespace pc {
@@ -27,10 +28,10 @@ bool takePauseRequest() {
 
 bool pushKey(Key key) {
     replay::keyPushed(key); // recorded, or while replaying the player's key that ends it
-    return !replay::replaying() && queueKey(key);
+    return !replay::replaying() && bufferKey(key);
 }
 
-bool queueKey(Key key) {
+bool bufferKey(Key key) {
     if (keyCount == KEY_BUFFER_KEYS) return false;
     keys[(keyHead + keyCount) % KEY_BUFFER_KEYS] = key;
     ++keyCount;

@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "clock.h"
 #include "files.h"
+#include "keyboard.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -250,7 +251,7 @@ void call() {
             return;
         }
         waitForMoment(play.lastEventMs * 1000);
-        queueKey({r.code, r.extended});
+        bufferKey({r.code, r.extended});
     }
 }
 

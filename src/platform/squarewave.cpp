@@ -1,6 +1,7 @@
 #include "squarewave.h"
 
 #include "backend.h"
+#include "speaker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,8 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
 #include "settings.h"
 #include "state/gamestate.h"
 #include "ui/frame.h"

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/scancodes.h"
 #include "screens.h"
 #include "state/gamestate.h"

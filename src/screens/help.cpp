@@ -1,6 +1,7 @@
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/scancodes.h"
+#include "platform/speaker.h"
 #include "screens.h"
 #include "ui/frame.h"
 

@@ -1,5 +1,5 @@
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/scancodes.h"
 #include "records/settings.h"
 #include "screens.h"

@@ -1,5 +1,7 @@
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
 #include "records/gameover.h"
 #include "screens.h"
 #include "state/gamestate.h"

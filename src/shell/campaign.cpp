@@ -2,8 +2,8 @@
 
 #include "board/board.h"
 #include "play/playloop.h"
-#include "state/gamestate.h"
 #include "screens/screens.h"
+#include "state/gamestate.h"
 #include "ui/frame.h"
 
 void runCampaign() {

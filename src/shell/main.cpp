@@ -2,13 +2,13 @@
 
 #include "board/board.h"
 #include "campaign.h"
-#include "state/gamestate.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "records/gameover.h"
 #include "records/settings.h"
 #include "screens/screens.h"
+#include "state/gamestate.h"
 
 #include <cstdio>
 

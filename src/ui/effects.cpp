@@ -2,8 +2,10 @@
 
 #include "board/items.h"
 #include "frame.h"
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
 #include "render.h"
 #include "state/gamestate.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/speaker.h"
 #include "state/gamestate.h"
 
 using namespace pc;

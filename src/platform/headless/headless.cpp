@@ -1,5 +1,6 @@
 #include "headless.h"
 
+#include "platform/backend.h"
 #include "platform/squarewave.h"
 
 #include <cmath>
