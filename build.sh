@@ -142,8 +142,9 @@ test)
     build build-package -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF
     step "packaging" package.log bash -c "cd build-package && cpack -G DEB"
     # The package is installed system-wide: one copy of this script at a time checks it.
+    version=$(sed -n 's/^project(fusewalk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
     step "checking the package" package-check.log flock -w 900 /tmp/fusewalk-package.lock \
-        tests/package/check.sh build-package/fusewalk_1.0.0_amd64.deb
+        tests/package/check.sh "build-package/fusewalk_${version}_amd64.deb"
     web
     step "installing playwright-core" npm.log npm ci --prefix tests/web --no-audit --no-fund
     step "testing build-web in chromium" build-web-test.log \

@@ -472,7 +472,7 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
         {"empty", "", "not a Fuse Walk replay (at offset 0)"},
         {"cut in its header", whole.substr(0, 9), "the header is cut short (at offset 9)"},
         {"another format version", version, "a replay of another format version (at offset 4)"},
-        {"another game version", game, "a replay of Fuse Walk 1.9.0, not 1.0.0 (at offset 6)"},
+        {"another game version", game, "a replay of Fuse Walk 1.9.0, not " FUSEWALK_VERSION " (at offset 6)"},
         {"a damaged block", corrupt,
          "a damaged block (at offset " + std::to_string(firstBlock) + ")"},
         {"the same reading 2^53 times", crafted(records({make(TICK_SAME, 1ULL << 53)})),
@@ -538,11 +538,11 @@ TEST(ReplayFormat, HeadersAndRecordsRoundTrip) {
         const char* name;
         pc::replay::Header header;
     } cases[] = {
-        {"no settings file", {"1.0.0", false, ""}},
+        {"no settings file", {FUSEWALK_VERSION, false, ""}},
         {"the default file",
-         {"1.0.0", true, "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1"}},
-        {"an empty file", {"1.0.0", true, ""}},
-        {"binary bytes", {"1.0.0", true, std::string("\0\x1a\xff\r\n", 5)}},
+         {FUSEWALK_VERSION, true, "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1"}},
+        {"an empty file", {FUSEWALK_VERSION, true, ""}},
+        {"binary bytes", {FUSEWALK_VERSION, true, std::string("\0\x1a\xff\r\n", 5)}},
     };
     for (const Case& c : cases) {
         pc::replay::Parsed p;

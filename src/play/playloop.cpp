@@ -35,7 +35,7 @@ struct LevelRun {
     bool newUnit = true;
     bool beepArmed = true;
     bool firstPass = true;
-    int16_t result = 0;
+    int16_t result = LEVEL_RUNNING;
 };
 
 // The beep's pitch rises as the time runs out.
@@ -154,7 +154,7 @@ int16_t endLevel(LevelRun& r) {
     flushKeys();
     if (r.result == LEVEL_CLEARED) runTimeBonus(r.timeLeft, r.rows, r.cols);
     if (r.result == LEVEL_DIED) {
-        bigExplosion(0);
+        bigExplosion(KEY_CUTS_SHORT);
         drawMenuBar();
         redrawBoard(r.level, r.rows, r.cols, r.row, r.col);
         drawTimerFrame();
@@ -209,7 +209,7 @@ int16_t pauseDialog() {
         return LEVEL_QUIT;
     }
     flushKeys(); // drops the second byte of an extended key such as F10
-    return 0;
+    return LEVEL_RUNNING;
 }
 
 int16_t playLevel(int16_t level, int16_t rows, int16_t cols) {
@@ -221,7 +221,7 @@ int16_t playLevel(int16_t level, int16_t rows, int16_t cols) {
     delay(START_DELAY_MS);
     flushKeys();
 
-    while (r.result == 0) {
+    while (r.result == LEVEL_RUNNING) {
         if (r.newUnit) {
             r.unitStart = biosTicks();
             r.newUnit = false;

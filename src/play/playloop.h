@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// What playLevel returns. While a level runs its result is LEVEL_RUNNING, which shares the
+// lost level's 0 only because the game's rules number them so.
+constexpr int16_t LEVEL_RUNNING = 0;
 constexpr int16_t LEVEL_LOST = 0;
 constexpr int16_t LEVEL_CLEARED = 1;
 constexpr int16_t LEVEL_DIED = 2;

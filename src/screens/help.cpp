@@ -98,7 +98,7 @@ const Page PAGES[] = {
       {135, "   the story really begins."}}},
     {3,
      "About Fuse Walk (1/2)",
-     {{55, "Fuse Walk, version 1.0."},
+     {{55, "Fuse Walk, version " FUSEWALK_VERSION_SHORT "."},
       {65, "An action puzzle game of hidden bombs, scanners and"},
       {75, "keys, in the style of the games of the DOS era, for"},
       {85, "the desktops of today."},
@@ -130,7 +130,7 @@ void drawWindow() {
     outtextxy(90, 50, "Choose a topic with the arrow keys or the Tab key,");
     outtextxy(90, 60, "then press Enter or the space bar to read it.");
     outtextxy(90, 70, "Press Esc to leave the help and go back.");
-    outtextxy(90, 165, "Game version: 1.0");
+    outtextxy(90, 165, "Game version: " FUSEWALK_VERSION_SHORT);
 }
 
 void drawMenu(int16_t selected) {

@@ -109,7 +109,7 @@ void showEnding() {
             delay(200);
         }
     }
-    bigExplosion(1);
+    bigExplosion(PLAYS_TO_END);
     delay(4000);
     // Dark letters on the screen the explosion has lit: colour 0 stays until drawMenuBar.
     setcolor(0);

@@ -32,7 +32,8 @@ done
 
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb"
 [ "$(command -v fusewalk)" = /usr/bin/fusewalk ] || fail "fusewalk is not on PATH"
-[ "$(fusewalk --version)" = "fusewalk 1.0.0" ] || fail "fusewalk --version said '$(fusewalk --version)'"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(fusewalk --version)" = "fusewalk $version" ] || fail "fusewalk --version said '$(fusewalk --version)'"
 desktop-file-validate /usr/share/applications/org.example.fusewalk.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.example.fusewalk.metainfo.xml
 warnings=$(MANWIDTH=80 man --warnings -l /usr/share/man/man6/fusewalk.6 2>&1 >/dev/null)

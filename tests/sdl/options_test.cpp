@@ -113,7 +113,7 @@ TEST(Options, TheProgramAnswersAndLeaves) {
         std::string args, out, err;
         int status;
     } cases[] = {
-        {"--version", "fusewalk 1.0.0\n", "", 0},
+        {"--version", "fusewalk " FUSEWALK_VERSION "\n", "", 0},
         {"--help", "Usage: fusewalk [OPTION]...\n", "", 0},
         {"--palette=red", "",
          "fusewalk: --palette needs white, amber or green, not 'red'\nTry 'fusewalk --help' for "

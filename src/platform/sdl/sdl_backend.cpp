@@ -57,7 +57,7 @@ class SdlBackend final : public Backend {
     void keyDown(const SDL_Keysym& k);
     void textInput(const char* utf8);
     void toggleFullscreen();
-    void windowLost();
+    void repaintAll();
     void saveScreenshot();
 
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -110,7 +110,7 @@ void catchX11Errors() {
     if (auto set = x11<Handler (*)(Handler)>("XSetErrorHandler")) set(onX11Error);
 }
 // Whether the display has told us that our window is gone.
-bool windowLostFromOutside() {
+bool windowDestroyed() {
     return erringDisplay != nullptr;
 }
 
@@ -190,7 +190,7 @@ void SdlBackend::open() {
         audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audio) SDL_PauseAudioDevice(audio, 0);
     }
-    windowLost();
+    repaintAll();
 }
 
 void SdlBackend::close() {
@@ -201,7 +201,7 @@ void SdlBackend::close() {
     // A window destroyed from outside is not destroyed again: SDL would do it, and close its
     // connections, with Xlib's default handler back in place, which would end the program
     // on the errors that come back. The program is about to end; the display cleans up.
-    if (windowLostFromOutside()) return;
+    if (windowDestroyed()) return;
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
     SDL_Quit();
@@ -251,7 +251,7 @@ void SdlBackend::present(const Region& dirty) {
 }
 
 // The whole picture is scaled again at the next present.
-void SdlBackend::windowLost() {
+void SdlBackend::repaintAll() {
     windowChanged = true;
     invalidateScreen();
 }
@@ -260,7 +260,7 @@ void SdlBackend::toggleFullscreen() {
     bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE); // no pointer over a full-screen game
-    windowLost();
+    repaintAll();
 }
 
 // The picture as it is, in the colour on screen, as the next free fusewalk-NNN.png of the data
@@ -348,7 +348,7 @@ void SdlBackend::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-            windowLost();
+            repaintAll();
         break;
     default:
         break;
