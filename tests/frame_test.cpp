@@ -100,11 +100,11 @@ TEST_F(Frame, ClearingBlanksOnlyItsRegion) {
     sound(200);
     clearPlayArea();
     EXPECT_EQ(speakerDivisor(), 0u);
-    EXPECT_EQ(litIn(0, 9, 535, 189), 0);
+    EXPECT_EQ(litIn(PLAY_AREA), 0);
     EXPECT_EQ(litIn(536, 9, 639, 189), 104 * 181);
-    EXPECT_GT(litIn(0, 190, 639, 199), 0);
+    EXPECT_GT(litIn(FKEY_BAR), 0);
     clearMenuBar();
-    EXPECT_EQ(litIn(0, 190, 639, 199), 0);
+    EXPECT_EQ(litIn(FKEY_BAR), 0);
     bar(0, 20, 0, 20); // clearMenuBar leaves solid colour 1 selected
     EXPECT_EQ(px(0, 20), 1);
 }
@@ -136,7 +136,7 @@ TEST_F(Frame, TimerBoxAndLargeDigits) {
     drawTimerFrame();
     EXPECT_EQ(px(540, 20) & px(630, 60), 1);
     EXPECT_EQ(litIn(631, 23, 633, 63) + litIn(543, 61, 630, 63), 3 * 41 + 88 * 3);
-    EXPECT_EQ(litIn(541, 21, 629, 59), 0) << "the frame leaves the inside alone";
+    EXPECT_EQ(litIn(TIMER_DIGITS), 0) << "the frame leaves the inside alone";
     drawTimerValue(150);
     EXPECT_GT(litIn(550, 30, 621, 53), 0);
     EXPECT_EQ(litIn(541, 21, 549, 59) + litIn(622, 21, 629, 59), 0);
@@ -153,7 +153,7 @@ TEST_F(Frame, DialogBoxStyle) {
     EXPECT_EQ(litIn(21, 90, 411, 114), 0) << "the interior is left as it was";
     EXPECT_EQ(px(413, 82) + px(22, 116), 0);
     EXPECT_EQ(px(413, 83) & px(415, 118) & px(23, 116) & px(415, 116), 1);
-    EXPECT_GT(litIn(20, 80, 412, 89), 0);
+    EXPECT_GT(litIn(DIALOG_STRIP), 0);
     EXPECT_LT(litIn(160, 81, 240, 89), 81 * 9) << "title text in colour 0";
     EXPECT_EQ(litIn(20, 80, 159, 89), 140 * 10);
     line(0, 0, 3, 0); // the colour is 1 again

@@ -24,7 +24,7 @@ TEST_F(GameOver, NoScoreNoScreen) {
     setfillstyle(1, 1);
     bar(0, 9, 535, 189);
     gameOverScreen();
-    EXPECT_EQ(litIn(0, 9, 535, 189), 0);
+    EXPECT_EQ(litIn(PLAY_AREA), 0);
     EXPECT_EQ(pc::headless::nowMs(), 0) << "nothing waits";
 }
 

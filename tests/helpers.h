@@ -31,25 +31,6 @@ struct CaseName {
     }
 };
 
-// A directory of the test's own, made current while it lives, where the game keeps its file.
-struct TempDir {
-    std::filesystem::path old, dir;
-    TempDir() : old(std::filesystem::current_path()) {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dir = std::filesystem::temp_directory_path() /
-              ("fusewalk-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-    }
-    ~TempDir() {
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-};
-
 // Power-on state: headless backend at time 0, graphics defaults, every global as at start.
 inline void freshRun() {
     pc::headless::install();
@@ -131,6 +112,18 @@ inline int litIn(int x1, int y1, int x2, int y2) {
         for (int x = x1; x <= x2; ++x) n += px(x, y);
     return n;
 }
+
+// The screen's parts, by name, for litIn.
+struct Area {
+    int x1, y1, x2, y2;
+};
+inline int litIn(const Area& a) {
+    return litIn(a.x1, a.y1, a.x2, a.y2);
+}
+constexpr Area FKEY_BAR{0, 190, 639, 199};     // the function-key bar
+constexpr Area TIMER_DIGITS{541, 21, 629, 59}; // inside the timer box
+constexpr Area DIALOG_STRIP{20, 80, 412, 89};  // the title strip of a play-area dialog
+constexpr Area PLAY_AREA{0, 9, 535, 189};
 
 // The speaker log as "MS HZ" / "MS off" lines, the sim's format.
 inline std::vector<std::string> soundLines() {

@@ -71,7 +71,7 @@ TEST_F(Bonus, CountedOutOrPaidAtOnceTheSame) {
     // Two ticks a unit; the first unit begins between two ticks.
     for (size_t i = 4; i + 1 < log.size(); i += 2)
         EXPECT_NEAR(log[i].ms - log[i - 2].ms, 2 * 54.9, 2);
-    EXPECT_EQ(litIn(0, 190, 639, 199), 0) << "no function keys during the count";
+    EXPECT_EQ(litIn(FKEY_BAR), 0) << "no function keys during the count";
     EXPECT_EQ(litIn(574, 21, 629, 59), 0) << "the timer shows 0";
     EXPECT_EQ(board.explored[3][3], 1) << "revealed";
 

@@ -75,7 +75,7 @@ TEST_F(PlayLoop, SteppingOnABombLosesTheLevel) {
     EXPECT_GT(litIn(142, 41, 152, 51), 60);
     EXPECT_LT(litIn(145, 43, 152, 50), 64);
     EXPECT_GT(litIn(0, 190, 88, 199), 0) << "the function-key bar is back";
-    EXPECT_GT(litIn(541, 21, 629, 59), 0) << "and the timer's value";
+    EXPECT_GT(litIn(TIMER_DIGITS), 0) << "and the timer's value";
 }
 
 TEST_F(PlayLoop, AKeyCutsTheEndWaitShortAndIsDiscarded) {
@@ -128,16 +128,16 @@ TEST_F(PlayLoop, StepsAgainstTheEdgeDoNothing) {
 TEST_F(PlayLoop, PauseDialogResumesOnAnyKeyButEscQuits) {
     pressAt(30, {ESC});
     headless::at(100, [] {
-        EXPECT_TRUE(litIn(20, 80, 412, 89) > 0 && px(413, 83) && px(23, 116)) << "the box";
-        EXPECT_EQ(litIn(0, 190, 639, 199), 0) << "the function keys are gone";
+        EXPECT_TRUE(litIn(DIALOG_STRIP) > 0 && px(413, 83) && px(23, 116)) << "the box";
+        EXPECT_EQ(litIn(FKEY_BAR), 0) << "the function keys are gone";
     });
     pressAt(200, {F10}); // F10 resumes; its second byte is dropped
     headless::at(300, [] {
         EXPECT_FALSE(keyPressed());
-        EXPECT_GT(litIn(0, 190, 639, 199), 0) << "the frame is back";
-        EXPECT_EQ(litIn(541, 21, 629, 59), 0) << "the timer box is empty until the unit ends";
+        EXPECT_GT(litIn(FKEY_BAR), 0) << "the frame is back";
+        EXPECT_EQ(litIn(TIMER_DIGITS), 0) << "the timer box is empty until the unit ends";
     });
-    headless::at(900, [] { EXPECT_GT(litIn(541, 21, 629, 59), 0); });
+    headless::at(900, [] { EXPECT_GT(litIn(TIMER_DIGITS), 0); });
     pressAt(1000, {F10});
     pressAt(1100, {ESC});
     ASSERT_TRUE(play());
@@ -152,20 +152,20 @@ TEST_F(PlayLoop, PauseDialogResumesOnAnyKeyButEscQuits) {
 TEST_F(PlayLoop, APauseRequestOfTheDevicePausesAsF10) {
     headless::at(30, [] { requestPause(true); });
     headless::at(100, [] {
-        EXPECT_TRUE(litIn(20, 80, 412, 89) > 0 && px(413, 83)) << "the pause dialog";
+        EXPECT_TRUE(litIn(DIALOG_STRIP) > 0 && px(413, 83)) << "the pause dialog";
         EXPECT_EQ(pc::speakerDivisor(), 0u) << "the speaker is silent";
     });
     headless::at(5000, [] {
-        EXPECT_GT(litIn(20, 80, 412, 89), 0) << "still paused";
+        EXPECT_GT(litIn(DIALOG_STRIP), 0) << "still paused";
         requestPause(false);
     });
     pressAt(5100, {SPACE}); // answers the dialog: no smart bomb
     headless::at(5200, [] {
-        EXPECT_GT(litIn(0, 190, 639, 199), 0) << "the level again";
+        EXPECT_GT(litIn(FKEY_BAR), 0) << "the level again";
         requestPause(true);
         requestPause(false);
     });
-    headless::at(5400, [] { EXPECT_GT(litIn(0, 190, 639, 199), 0) << "no pause"; });
+    headless::at(5400, [] { EXPECT_GT(litIn(FKEY_BAR), 0) << "no pause"; });
     pressAt(5500, {ESC, ESC});
     ASSERT_TRUE(play());
     EXPECT_EQ(result, LEVEL_QUIT);
@@ -253,11 +253,11 @@ TEST_F(PlayLoop, HelpAndKeySettingsComeBackToThePlayScreen) {
     pressAt(30, {F1});
     headless::at(200, [] {
         EXPECT_GT(litIn(80, 20, 540, 29), 4400) << "the help window's title strip";
-        EXPECT_EQ(litIn(0, 190, 639, 199), 0) << "no function keys under help";
+        EXPECT_EQ(litIn(FKEY_BAR), 0) << "no function keys under help";
     });
     pressAt(300, {ESC});
     headless::at(400, [] {
-        EXPECT_GT(litIn(0, 190, 639, 199), 0) << "the function keys are back";
+        EXPECT_GT(litIn(FKEY_BAR), 0) << "the function keys are back";
         EXPECT_EQ(px(120, 37) & px(300, 163), 1) << "and the grid's corners";
         EXPECT_EQ(px(300, 25), 0) << "the window has gone";
         EXPECT_EQ(px(129, 46), 1) << "the marker on (1, 1)";

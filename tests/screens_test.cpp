@@ -96,7 +96,7 @@ TEST_F(Screens, KeySettingsShowThePromptAndTheBullet) {
     headless::at(30, [] {
         EXPECT_EQ(gs.keyUp + gs.keyDown + gs.keyLeft + gs.keyRight, 0) << "cleared first";
         EXPECT_EQ(gs.keyBomb, 32) << "kept until its own prompt";
-        EXPECT_EQ(litIn(0, 190, 639, 199), 0) << "no function keys";
+        EXPECT_EQ(litIn(FKEY_BAR), 0) << "no function keys";
         EXPECT_GT(litIn(445, 40, 590, 49), 1000) << "the panel's strip";
         EXPECT_GT(litIn(20, 80, 402, 89), 3000) << "the prompt box's strip";
         EXPECT_EQ(px(475, 63), 1) << "the bullet at Up";

@@ -12,10 +12,8 @@
 
 namespace fs = std::filesystem;
 
-// Each test runs in a directory of its own, where the game keeps its file.
 class Settings : public ::testing::Test {
   protected:
-    TempDir here;
     void SetUp() override { freshRun(); }
     static void write(const std::string& bytes) {
         std::ofstream(SETTINGS_FILE, std::ios::binary) << bytes;
@@ -37,7 +35,7 @@ TEST_F(Settings, DefaultsWriteTheThirtyFiveByteFile) {
     EXPECT_EQ(read().size(), 35u);
     EXPECT_EQ(fs::status(SETTINGS_FILE).permissions() & fs::perms::owner_read,
               fs::perms::owner_read);
-    EXPECT_EQ(std::distance(fs::directory_iterator(here.dir), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
         << "no temporary file left behind";
 }
 
@@ -138,7 +136,7 @@ TEST_F(Settings, AFileThatCannotBeReadLeavesTheDefaults) {
     EXPECT_EQ(gs.keyUp, 72);
     saveSettings(); // cannot replace a directory: nothing saved, nothing left behind
     EXPECT_TRUE(fs::is_directory(SETTINGS_FILE));
-    EXPECT_EQ(std::distance(fs::directory_iterator(here.dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(Settings, LoadingNeverWritesPastTheName) {
@@ -162,7 +160,7 @@ TEST_F(Settings, FailedSaveKeepsTheOldFile) {
     saveSettings();
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(read(), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(here.dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
     EXPECT_EQ(gs.recordScore, 5) << "memory is unchanged";
 }
 

@@ -21,14 +21,7 @@ class Sim : public ::testing::Test {
   protected:
     fs::path dir;
     std::string sim = FUSEWALK_SIM;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("fusewalk-sim-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { dir = fs::current_path(); } // each test's own (tests/main.cpp)
 
     std::string file(const std::string& name) const {
         std::ifstream in(dir / name, std::ios::binary);
@@ -472,7 +465,8 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
         {"empty", "", "not a Fuse Walk replay (at offset 0)"},
         {"cut in its header", whole.substr(0, 9), "the header is cut short (at offset 9)"},
         {"another format version", version, "a replay of another format version (at offset 4)"},
-        {"another game version", game, "a replay of Fuse Walk 1.9.0, not " FUSEWALK_VERSION " (at offset 6)"},
+        {"another game version", game,
+         "a replay of Fuse Walk 1.9.0, not " FUSEWALK_VERSION " (at offset 6)"},
         {"a damaged block", corrupt,
          "a damaged block (at offset " + std::to_string(firstBlock) + ")"},
         {"the same reading 2^53 times", crafted(records({make(TICK_SAME, 1ULL << 53)})),

@@ -45,7 +45,7 @@ bool keyNoticePrompt() {
     return litIn(20, 40, 372, 49) > 3000 && litIn(80, 120, 300, 127) > 0;
 }
 bool itemNoticePrompt() {
-    return litIn(20, 80, 412, 89) > 3500 && litIn(95, 110, 320, 117) > 0 && lit(20, 125) &&
+    return litIn(DIALOG_STRIP) > 3500 && litIn(95, 110, 320, 117) > 0 && lit(20, 125) &&
            lit(300, 125);
 }
 bool scenePrompt() {
@@ -53,7 +53,7 @@ bool scenePrompt() {
 }
 // The ending's last prompt, dark on the screen the explosion lit.
 bool endingPrompt() {
-    return gs.level == 21 && litIn(0, 190, 639, 199) == 6400 && litIn(200, 180, 440, 187) < 1900;
+    return gs.level == 21 && litIn(FKEY_BAR) == 6400 && litIn(200, 180, 440, 187) < 1900;
 }
 bool recordEntry() {
     return litIn(30, 30, 450, 39) > 3500 && lit(250, 68) && lit(338, 80);
@@ -63,8 +63,8 @@ bool gameOverPrompt() {
 }
 // The play screen: the function keys, the timer box and the status panel, and no notice.
 bool levelScreen() {
-    return litIn(0, 190, 639, 199) > 0 && lit(540, 20) && lit(540, 80) &&
-           litIn(20, 40, 372, 49) < 3000 && litIn(20, 80, 412, 89) < 3500;
+    return litIn(FKEY_BAR) > 0 && lit(540, 20) && lit(540, 80) && litIn(20, 40, 372, 49) < 3000 &&
+           litIn(DIALOG_STRIP) < 3500;
 }
 
 class Player {
@@ -369,7 +369,6 @@ void report(const char* who, const Tally& t) {
 } // namespace
 
 TEST(Soak, CarefulGamesKeepEveryRuleAndReachTheEnding) {
-    TempDir here;
     Tally t = soak(Player::CAREFUL, gamesEach(), 1);
     report("careful", t);
     EXPECT_GE(t.games, gamesEach());
@@ -377,7 +376,6 @@ TEST(Soak, CarefulGamesKeepEveryRuleAndReachTheEnding) {
 }
 
 TEST(Soak, RecklessGamesKeepEveryRule) {
-    TempDir here;
     Tally t = soak(Player::RECKLESS, gamesEach(), 2);
     report("reckless", t);
     EXPECT_GE(t.games, gamesEach());

@@ -104,7 +104,6 @@ TEST_F(Story, TheEndingTakesItsTimeWithSoundOnOrOff) {
 // record entry, the second game-over box, the title again, and the farewell.
 class WholeGame : public ::testing::Test {
   protected:
-    TempDir here;
     enum Stage { TITLE, LEVEL, ENDING, RECORD, GAME_OVER, QUIT } stage = TITLE;
     std::vector<std::string> seen;
     int64_t stageMs = 0;

@@ -11,9 +11,8 @@ using namespace pc;
 
 namespace {
 
-// The project has no addresses of its own yet: a reserved domain stands in, and a packager
-// changes this one line.
-constexpr const char* CONTACT_DOMAIN = "fusewalk.example.org";
+// The project's domain, set in CMakeLists.txt.
+constexpr const char* CONTACT_DOMAIN = FUSEWALK_DOMAIN;
 
 constexpr int16_t TOPICS = 4;
 constexpr int MAX_LINES = 9;

@@ -77,8 +77,6 @@ class SdlBackend final : public Backend {
 
   public:
     Options options;
-
-  private: // shared with the audio thread, under the device's lock
 };
 
 SdlBackend instance;
