@@ -139,7 +139,9 @@ test)
     build build-sanitize -DFUSEWALK_TESTS=ON -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=ON
     testing build-sanitize
     fuzzing
-    build build-package -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF
+    # Debian keeps its games in /usr/games.
+    build build-package -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF \
+        -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games
     step "packaging" package.log bash -c "cd build-package && cpack -G DEB"
     # The package is installed system-wide: one copy of this script at a time checks it.
     version=$(sed -n 's/^project(fusewalk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

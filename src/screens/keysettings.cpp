@@ -43,6 +43,10 @@ void keySettingsScreen() {
     drawDialogBox(445, 40, 590, 140, "Current key", 470);
     for (const Prompt& p : PROMPTS) outtextxy(490, p.y, p.label);
     drawDialogBox(20, 80, 402, 115, "Key settings", 160);
+    // Refused keys get no word at the prompt: the rule stands here instead.
+    outtextxy(20, 130, "Not allowed: F1 to F10, Esc and keys already given,");
+    outtextxy(20, 140, "and ; < = > ? @ and capital A to D, which share their");
+    outtextxy(20, 150, "codes with F1 to F10 (mind Caps Lock).");
 
     // The old movement keys go first, so that none of them blocks a new choice.
     gs.keyUp = gs.keyDown = gs.keyLeft = gs.keyRight = 0;

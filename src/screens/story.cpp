@@ -29,22 +29,22 @@ struct Scene {
 
 const Scene SCENES[3] = {
     {{{{40, "- Commander! Someone has broken through our outer"}, {50, "  perimeter defences!"}}},
-     {{{70, "+ Ha! Let them come. One human against the might of"},
-       {80, "  the empire? Our defences will grind this intruder"},
-       {90, "  to dust long before it gets anywhere near us."}}}},
-    {{{{40, "- Commander, the intruder is through 15 levels of our"},
-       {50, "  defences! Whatever palmtop it carries, it has more"},
-       {60, "  memory than the whole of our command computer."}}},
-     {{{80, "+ Then this intruder is a real threat. Set up a SUPER"},
+     {{{70, "+ Ha! Let it come. One human against the might of"},
+       {80, "  the empire? Our defences will grind it to dust"},
+       {90, "  long before it gets anywhere near us."}}}},
+    {{{{40, "- Commander, the intruder is through 15 of our"},
+       {50, "  security regions, and our spies say it's doing it"},
+       {60, "  with a palmtop that runs on two AA batteries!"}}},
+     {{{80, "+ Two batteries? Then this is serious. Set up a SUPER"},
        {90, "  Defense Area around the high command at once, with"},
-       {100, "  everything we have left. No one must ever get that"},
-       {110, "  far. No one!"}}}},
-    {{{{40, "- Commander, the intruder has beaten almost every"},
-       {50, "  defence system we have. Only the last one is left."},
+       {100, "  everything we've got left. Nobody, and I mean"},
+       {110, "  nobody, gets that far."}}}},
+    {{{{40, "- Commander, the intruder has beaten just about every"},
+       {50, "  trap we've got. Only the SUPER Defense Area is left."},
        {60, "  What do we do now?"}}},
-     {{{80, "+ Do? Nothing! No one has ever crossed the SUPER"},
-       {90, "  Defense Area, and no one ever will. Let the intruder"},
-       {100, "  walk in: it will be the last walk it ever takes, and"},
+     {{{80, "+ Do? Nothing! Nobody has ever crossed the SUPER"},
+       {90, "  Defense Area, and nobody ever will. Let the intruder"},
+       {100, "  walk in: it'll be the last walk it ever takes, and"},
        {110, "  then this war is ours."}}}},
 };
 
@@ -80,26 +80,26 @@ void showEnding() {
     delay(2000);
     outtextxy(50, 40, "- Commander! The intruder is inside the building!");
     delay(2000);
-    outtextxy(50, 60, "+ Impossible! No one gets through the SUPER Defense");
-    outtextxy(50, 70, "  Area. No one!");
+    outtextxy(50, 60, "+ Impossible! Nobody gets through the SUPER Defense");
+    outtextxy(50, 70, "  Area. Nobody!");
     delay(3000);
-    outtextxy(50, 90, "- Sir, our sensors report that a bomb has been laid");
+    outtextxy(50, 90, "- Sir, the sensors say a bomb has been planted");
     outtextxy(50, 100, "  somewhere inside the complex!");
     delay(3000);
     outtextxy(50, 120, "+ How long until it goes off?");
     delay(2000);
-    outtextxy(50, 140, "- I am checking, sir...");
+    outtextxy(50, 140, "- I'm checking, sir... checking...");
     delay(5000);
     cleardevice();
     outtextxy(50, 40, "- 200 time units left until detonation, sir!");
     delay(1500);
-    outtextxy(50, 60, "+ 200? That is no time at all!");
+    outtextxy(50, 60, "+ 200?! I've had longer coffee breaks!");
     delay(1500);
     outtextxy(50, 80, "- 100... 95...");
     delay(2000);
     outtextxy(50, 100, "+ After all these years... the whole empire brought");
-    outtextxy(50, 110, "  down by one single intruder. It is over. We have");
-    outtextxy(50, 120, "  lost everything.");
+    outtextxy(50, 110, "  down by one intruder with a scanner. It's over.");
+    outtextxy(50, 120, "  We've lost everything.");
     delay(4000);
     if (gs.soundOn == 1) {
         for (int tone = 200; tone < 381; tone += 20) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,4 +149,28 @@ TEST(Options, TheProgramAnswersAndLeaves) {
         EXPECT_EQ(out.substr(0, c.out.size()), c.out) << c.args;
         EXPECT_EQ(err, c.err) << c.args;
     }
+}
+
+// The manual page documents every option --help lists, and no other.
+TEST(Options, TheManualPageHasEveryOption) {
+    auto options = [](const std::string& text) {
+        std::set<std::string> found;
+        for (size_t at = 0; (at = text.find("--", at)) != std::string::npos;) {
+            size_t end = at + 2;
+            while (end < text.size() &&
+                   (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+                ++end;
+            if (end > at + 2) found.insert(text.substr(at, end - at));
+            at = end;
+        }
+        return found;
+    };
+    std::ifstream in(FUSEWALK_MAN_PAGE);
+    std::ostringstream page;
+    page << in.rdbuf();
+    std::string man = page.str();
+    for (size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    const std::set<std::string> listed = options(usageText());
+    EXPECT_GE(listed.size(), 12u);
+    EXPECT_EQ(options(man), listed);
 }
