@@ -131,6 +131,16 @@ level_shown() { [ "$(lit 120 37 120 37)" = 1 ] && [ "$(lit 540 20 630 20)" = 91 
 marker_on_1_2() { [ "$(lit 143 45 143 47)" = 3 ] && [ "$(lit 151 45 151 47)" = 3 ]; }
 key_notice() { [ "$(lit 20 40 372 49)" -gt 3000 ] && [ "$(lit 80 120 300 127)" -gt 0 ]; }
 stepped() { marker_on_1_2 || key_notice; }
+# The key's notice, if the step found the key: it comes in the same pass as the marker, but
+# the marker may be shown a moment before it.
+notice_follows() {
+    local _
+    for _ in $(seq 20); do
+        key_notice && return 0
+        sleep 0.05
+    done
+    return 1
+}
 help_shown() { [ "$(lit 80 20 540 29)" -gt 4400 ]; }
 help_gone() { level_shown && [ "$(lit 80 20 80 180)" = 0 ]; }
 pause_shown() { [ "$(lit 20 80 412 89)" -gt 3500 ] && [ "$(lit 0 190 639 199)" = 0 ]; }
@@ -168,7 +178,7 @@ play() {
 case="a session: title, sound, a level, a step, help, pause, quit, record, leave"
 start && mute && play &&
     key Right && until_ "the marker on (1, 2)" stepped &&
-    { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
+    { ! notice_follows || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
     key F1 && until_ "the help window" help_shown &&
     key Escape && until_ "the level again" help_gone &&
     key F10 && until_ "the pause dialog" pause_shown &&
@@ -261,7 +271,7 @@ start --record run.fwr && mute &&
     play && until_ "the timer to run out" dead && until_ "the revealed board" level_shown &&
     key Return && until_ "the level again" fresh && past_start &&
     key Right && until_ "the marker on (1, 2)" stepped &&
-    { ! key_notice || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
+    { ! notice_follows || { key Return && until_ "the marker after the key" marker_on_1_2; }; } &&
     key F10 && until_ "the pause dialog" pause_shown && key Escape &&
     until_ "the record entry" record_entry && x xdotool type Rec && key Return &&
     until_ "the title again" title_shown && key F1 && until_ "the help window" help_shown &&

@@ -86,9 +86,13 @@ async function until(what, check, ms = 30000) {
   fail("waited in vain for " + what);
   return false;
 }
-// After the step's key notice, if the key lay there, the level again.
+// After the step's key notice, if the key lay there, the level again. The notice comes in the
+// same pass as the marker, which may be shown a moment before it.
 async function pastKeyNotice(page, dismiss) {
-  if (await page.keyNotice()) {
+  let notice = false;
+  for (let i = 0; i < 20 && !(notice = await page.keyNotice().catch(() => false)); ++i)
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  if (notice) {
     await dismiss();
     await until("the level after the key notice", page.level);
   }
