@@ -25,13 +25,14 @@ esac
 
 logs=$PWD/build-logs
 mkdir -p "$logs"
-# step NAME LOG COMMAND...: one line for the step; the command's output in the log. No step
-# runs longer than $limit seconds (30 minutes unless set).
+# step NAME LOG COMMAND...: one line for the step, with the seconds it took; the command's
+# output in the log. No step runs longer than $limit seconds (30 minutes unless set).
 step() {
-    local name=$1 log=$logs/$2 status=0
+    local name=$1 log=$logs/$2 status=0 start=$SECONDS
     shift 2
-    echo "$name"
+    printf '%s' "$name"
     timeout -k 10 "${limit:-1800}" "$@" >"$log" 2>&1 || status=$?
+    echo " ($((SECONDS - start)) s)"
     [ "$status" -eq 0 ] && return
     if [ "$status" -eq 124 ]; then
         echo "failed: $name: gave up after ${limit:-1800} s (see $log)" >&2

@@ -4,7 +4,6 @@
 // the sound label in the function-key bar changes at once. Prints the distribution.
 #include "xview.h"
 
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -21,12 +20,7 @@ int main(int argc, char** argv) {
     View v;
     if (!v.start(argv[1], "SDL_AUDIODRIVER=dummy")) return 2;
     XSetInputFocus(v.d, v.w, RevertToParent, CurrentTime);
-    auto tap = [&](KeySym k) {
-        KeyCode code = XKeysymToKeycode(v.d, k);
-        XTestFakeKeyEvent(v.d, code, True, CurrentTime);
-        XTestFakeKeyEvent(v.d, code, False, CurrentTime);
-        XFlush(v.d);
-    };
+    auto tap = [&](KeySym k) { v.tap(k); };
     waitFor([&] { return v.lit(15, 15); }); // the title
     tap(XK_Return);
     waitFor([&] { return v.lit(120, 37); }); // a level

@@ -7,7 +7,6 @@
 // Needs PULSE_SERVER or XDG_RUNTIME_DIR for the server, DISPLAY for an X server, and parec.
 #include "xview.h"
 
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -95,12 +94,7 @@ int main(int argc, char** argv) {
     const size_t opened = recordedNow();
     if (!v.start(argv[1], "SDL_AUDIODRIVER=pulseaudio")) return 2;
     XSetInputFocus(v.d, v.w, RevertToParent, CurrentTime);
-    auto tap = [&](KeySym k) {
-        KeyCode code = XKeysymToKeycode(v.d, k);
-        XTestFakeKeyEvent(v.d, code, True, CurrentTime);
-        XTestFakeKeyEvent(v.d, code, False, CurrentTime);
-        XFlush(v.d);
-    };
+    auto tap = [&](KeySym k) { v.tap(k); };
     std::this_thread::sleep_for(std::chrono::seconds(12));
     // The walk's steps: 3 ticks of tone in every 9. The first began as the device opened.
     std::vector<Stretch> walk = tones(opened, recordedNow());

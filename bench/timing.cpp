@@ -1,5 +1,5 @@
 // How well delay and biosTicks keep to the wall clock on the SDL backend.
-#include "platform/console.h"
+#include "platform/timer.h"
 #include "platform/graphics.h"
 #include "platform/sdl/sdl_backend.h"
 

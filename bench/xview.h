@@ -3,6 +3,7 @@
 #pragma once
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -73,4 +74,11 @@ struct View {
         return v;
     }
     bool lit(int x, int y) const { return area(x, y, x, y) == std::vector<bool>{true}; }
+    // A key pressed and let go, as XTest makes it.
+    void tap(KeySym k) const {
+        KeyCode code = XKeysymToKeycode(d, k);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        XFlush(d);
+    }
 };
