@@ -43,9 +43,9 @@ for (const [w, h, dpr] of [[393, 851, 2.75], [1024, 800, 1], [1440, 900, 2], [25
 }
 
 // The desktop game beside the page, under an X server of its own.
-let desktop = null, xvfb = null;
+let desktop = null, xvfb = null, display = null;
 if (fs.existsSync(game)) {
-  const display = await new Promise((resolve) => {
+  display = await new Promise((resolve) => {
     xvfb = spawn("Xvfb", ["-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
                  { stdio: ["ignore", "pipe", "ignore"] });
     xvfb.stdout.once("data", (d) => resolve(":" + String(d).trim()));
@@ -55,8 +55,6 @@ if (fs.existsSync(game)) {
 }
 const ticks = () => desktop ? fs.readFileSync(`/proc/${desktop.pid}/stat`, "utf8").split(" ")
   .slice(13, 15).reduce((a, b) => a + Number(b), 0) : 0;
-const desktopKey = (key) => desktop && spawn("xdotool", ["key", key],
-  { env: { ...process.env, DISPLAY: desktop.spawnargs && process.env.DISPLAY }, stdio: "ignore" });
 
 const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
 const page = await context.newPage();
@@ -79,8 +77,8 @@ await page.mouse.click(500, 300); // the sound starts with a click; the title go
 await sleep(2000);
 await cpu("the title screen, sound on", 30);
 await page.keyboard.press("Enter");
-if (desktop) spawn("xdotool", ["search", "--name", "Fuse Walk", "key", "Return"],
-                   { env: { ...process.env, DISPLAY: desktop.spawnargs ? undefined : undefined } });
+if (desktop) spawn("xdotool", ["search", "--name", "Fuse Walk", "windowfocus", "key", "Return"],
+                   { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
 await sleep(2000);
 await cpu("a level waiting for keys, sound on", 30);
 if (desktop) { desktop.kill(); xvfb.kill(); }
