@@ -56,7 +56,8 @@ for driver in pulseaudio dummy; do
         pid=$!
         sleep 3
         usage "$pid" 15 >>title.txt
-        xdotool search --name "Fuse Walk" windowactivate --sync >/dev/null 2>&1 || true
+        timeout 10 xdotool search --name "Fuse Walk" windowactivate --sync >/dev/null 2>&1 ||
+            echo "the game's window never took the focus (10 s); keys may go astray" >&2
         xdotool key space
         sleep 2
         usage "$pid" 15 >>level.txt

@@ -114,6 +114,7 @@ struct Player {
         hasNext = true;
         return true;
     }
+    // The next record's kind; END as well when there is none (more() tells the two apart).
     Kind peek() { return more() ? next.kind : END; }
     Record take() {
         more();
@@ -181,19 +182,15 @@ bool startRecording(const char* path, const char* settingsFile, std::string& err
     h.settings.assign(data, size);
     rec = Recorder{};
     rec.path = path;
-    rec.file = std::fopen(path, "wb");
-    if (!rec.file) {
-        error = std::string("cannot write the replay '") + path + "': " + std::strerror(errno);
-        return false;
-    }
     const std::string header = encodeHeader(h);
     NoFileSizeSignal keepGoing;
     errno = 0;
-    if (std::fwrite(header.data(), 1, header.size(), rec.file) != header.size() ||
+    rec.file = std::fopen(path, "wb");
+    if (!rec.file || std::fwrite(header.data(), 1, header.size(), rec.file) != header.size() ||
         std::fflush(rec.file) != 0) {
         error = std::string("cannot write the replay '") + path +
                 "': " + std::strerror(errno ? errno : EIO);
-        std::fclose(rec.file);
+        if (rec.file) std::fclose(rec.file);
         return false;
     }
     mode = RECORDING; // the device is not there yet: its clock is read from the first call on
@@ -237,7 +234,7 @@ void call() {
     if (mode != REPLAYING || play.broken) return;
     ++play.callIndex;
     // The keys and quits that came at this call, each at the moment it came.
-    while (play.sameLeft == 0 && (play.peek() == KEY || play.peek() == QUIT) && play.more()) {
+    while (play.sameLeft == 0 && (play.peek() == KEY || play.peek() == QUIT)) {
         if (play.lastEventCall + static_cast<int64_t>(play.next.count) != play.callIndex) break;
         const Record r = play.take();
         play.lastEventCall = play.callIndex;
@@ -277,9 +274,9 @@ int64_t ticks(int64_t live) {
     if (mode != REPLAYING || play.broken) return mode == REPLAYING ? play.lastTick : live;
     if (play.sameLeft > 0) {
         --play.sameLeft;
-    } else if (play.peek() == TICK_SAME && play.more()) {
+    } else if (play.peek() == TICK_SAME) {
         play.sameLeft = static_cast<int64_t>(play.take().count) - 1;
-    } else if (play.peek() == TICK_NEW && play.more()) {
+    } else if (play.peek() == TICK_NEW) {
         const int64_t tick = play.lastTick + play.take().delta;
         if (tick < -MAX_TICKS || tick > MAX_TICKS) {
             play.fail("a clock reading no run could have made");
@@ -305,7 +302,7 @@ int64_t calendar(int64_t live) {
         return live;
     }
     if (mode != REPLAYING || play.broken) return mode == REPLAYING ? play.lastCalendar : live;
-    if (play.sameLeft == 0 && play.peek() == CALENDAR && play.more()) {
+    if (play.sameLeft == 0 && play.peek() == CALENDAR) {
         const int64_t seconds = play.lastCalendar + play.take().delta;
         if (seconds < -MAX_CALENDAR || seconds > MAX_CALENDAR)
             play.fail("calendar seconds no run could have read");

@@ -150,11 +150,16 @@ window_shown() { # the window of this copy of the game
     win=$(x xdotool search --all --onlyvisible --pid "$pid" --name "Fuse Walk" 2>/dev/null | head -1)
     [ -n "$win" ]
 }
+# The keys go to $win: activated where a window manager runs, focused where none does; each
+# try has ten seconds.
+focus() {
+    x xdotool windowactivate --sync "$win" 2>/dev/null || x xdotool windowfocus --sync "$win" ||
+        { fail "the window $win never took the focus (10 s)" && return 1; }
+}
 launch() { # options: the game in the window, focused
     SDL_AUDIODRIVER=dummy "$game" "$@" >out.txt 2>err.txt </dev/null &
     pid=$!
-    until_ "the game's window" window_shown || return 1
-    x xdotool windowactivate --sync "$win" 2>/dev/null || x xdotool windowfocus --sync "$win"
+    until_ "the game's window" window_shown && focus
 }
 
 start() { # options
@@ -226,8 +231,7 @@ start && play && key F10 && until_ "the pause dialog" pause_shown && key Escape 
     until_ "the title again" title_shown && key F10 && until_ "the first copy to end" gone
 stop "$pid"
 pid=$second win=$second_win
-x xdotool windowactivate --sync "$win" 2>/dev/null || x xdotool windowfocus --sync "$win"
-mute && key F10
+focus && mute && key F10
 mv second-out.txt out.txt
 finish "$(printf 'First\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
 
