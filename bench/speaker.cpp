@@ -4,6 +4,11 @@
 // pressed just after a beep, three times (a level's three smart bombs).
 //   speaker GAME MONITOR
 // A press that found no sound within 200 ms (the key's notice lay in the way) is left out.
+// Two recordings run side by side. The server goes back over what it has already mixed when a
+// stream starts (so its sound starts at once), and a recorder that has been handed those
+// samples keeps them: the one with 2 ms fragments knows when each sample was mixed, for the
+// key-to-sound latency (which it can only make longer), the one with 300 ms fragments hears
+// what a speaker would, for the tones' lengths and spacing.
 // Needs PULSE_SERVER or XDG_RUNTIME_DIR for the server, DISPLAY for an X server, and parec.
 #include "xview.h"
 
@@ -21,21 +26,41 @@ namespace {
 constexpr double TICK_MS = 65536.0 * 1000 / 1193182;
 constexpr double PER_MS = 48.0;
 
-// What the monitor has recorded so far; its length is the sink's clock.
-std::mutex lock;
-std::vector<int16_t> recorded;
-size_t recordedNow() {
-    std::lock_guard<std::mutex> g(lock);
-    return recorded.size();
-}
+// What a recorder of the monitor has had so far; its length is the sink's clock.
+struct Capture {
+    std::mutex lock;
+    std::vector<int16_t> recorded;
+
+    bool start(const std::string& monitor, int fragmentMs) {
+        const std::string command = "parec -d " + monitor +
+                                    " --raw --format=s16le --rate=48000 --channels=1"
+                                    " --latency-msec=" +
+                                    std::to_string(fragmentMs);
+        std::FILE* capture = popen(command.c_str(), "r");
+        if (!capture) return false;
+        std::thread([this, capture] {
+            for (int16_t buf[96]; std::fread(buf, sizeof buf, 1, capture) == 1;) {
+                std::lock_guard<std::mutex> g(lock);
+                recorded.insert(recorded.end(), buf, buf + 96);
+            }
+        }).detach();
+        return true;
+    }
+    size_t now() {
+        std::lock_guard<std::mutex> g(lock);
+        return recorded.size();
+    }
+};
+Capture quick, whole;
 
 struct Stretch {
     size_t start, length;
 };
 // Tones in the recording from sample `from`: above an eighth of the game's amplitude, gaps
 // under 2 ms joined.
-std::vector<Stretch> tones(size_t from, size_t to) {
-    std::lock_guard<std::mutex> g(lock);
+std::vector<Stretch> tones(Capture& c, size_t from, size_t to) {
+    std::lock_guard<std::mutex> g(c.lock);
+    const std::vector<int16_t>& recorded = c.recorded;
     std::vector<Stretch> found;
     size_t last = 0;
     for (size_t i = from; i < std::min(to, recorded.size()); ++i) {
@@ -78,52 +103,43 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: speaker GAME MONITOR\n");
         return 2;
     }
-    const std::string command = std::string("parec -d ") + argv[2] +
-                                " --raw --format=s16le --rate=48000 --channels=1 --latency-msec=2";
-    std::FILE* capture = popen(command.c_str(), "r");
-    if (!capture) return 2;
-    std::thread([capture] {
-        for (int16_t buf[96]; std::fread(buf, sizeof buf, 1, capture) == 1;) {
-            std::lock_guard<std::mutex> g(lock);
-            recorded.insert(recorded.end(), buf, buf + 96);
-        }
-    }).detach();
-    waitFor([] { return recordedNow() > 4800; });
+    if (!quick.start(argv[2], 2) || !whole.start(argv[2], 300)) return 2;
+    waitFor([] { return quick.now() > 4800 && whole.now() > 4800; });
 
     View v;
-    const size_t opened = recordedNow();
+    const size_t opened = whole.now(); // silence still before it, however late it comes
     if (!v.start(argv[1], "SDL_AUDIODRIVER=pulseaudio")) return 2;
     XSetInputFocus(v.d, v.w, RevertToParent, CurrentTime);
     auto tap = [&](KeySym k) { v.tap(k); };
     std::this_thread::sleep_for(std::chrono::seconds(12));
     // The walk's steps: 3 ticks of tone in every 9. The first began as the device opened.
-    std::vector<Stretch> walk = tones(opened, recordedNow());
+    std::vector<Stretch> walk = tones(whole, opened, whole.now());
     if (!walk.empty()) walk.erase(walk.begin());
     report("title walk, from its second tone", walk, 3 * TICK_MS, 9 * TICK_MS);
 
     tap(XK_Return);
     waitFor([&] { return v.lit(120, 37); });
-    const size_t level = recordedNow();
+    // The first unit began at the level's first pass, part way through a tick; a second on,
+    // the slow recorder is past the title and the first unit.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const size_t level = whole.now();
     std::this_thread::sleep_for(std::chrono::seconds(20));
-    // The first unit began at the level's first pass, part way through a tick.
-    std::vector<Stretch> beeps = tones(level, recordedNow());
-    report("level beeps", beeps, 3 * TICK_MS, 9 * TICK_MS);
-    if (!beeps.empty()) beeps.erase(beeps.begin());
-    report("level beeps from the second unit", beeps, 3 * TICK_MS, 9 * TICK_MS);
+    report("level beeps from a second in", tones(whole, level, whole.now()), 3 * TICK_MS,
+           9 * TICK_MS);
 
     // Space just after a beep has ended: the first sound after the press is the bomb's. Each
     // bomb clears the squares around; a step right finds new ones for the next.
     std::vector<double> latency;
     for (int bomb = 0; bomb < 3; ++bomb) {
         waitFor([&] {
-            const size_t now = recordedNow();
-            std::vector<Stretch> t = tones(now - 48 * 100, now);
+            const size_t now = quick.now();
+            std::vector<Stretch> t = tones(quick, now - 48 * 100, now);
             return !t.empty() && now - (t.back().start + t.back().length) > 48 * 10;
         });
-        const size_t pressed = recordedNow();
+        const size_t pressed = quick.now();
         tap(XK_space);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        std::vector<Stretch> t = tones(pressed, recordedNow());
+        std::vector<Stretch> t = tones(quick, pressed, quick.now());
         if (!t.empty() && t[0].start - pressed < 48 * 200)
             latency.push_back(static_cast<double>(t[0].start - pressed) / PER_MS);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -137,5 +153,5 @@ int main(int argc, char** argv) {
     for (double ms : latency) std::printf(" %.1f ms", ms);
     std::printf("\n");
     std::fflush(stdout);
-    std::_Exit(0); // parec goes on reading; its pipe closes with us
+    std::_Exit(0); // the recorders go on reading; their pipes close with us
 }

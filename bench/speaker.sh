@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The speaker on a real sound server: PulseAudio with a null sink of its own, the game under
 # Xvfb. CPU of the whole process and of each thread, 15 s on the title and 15 s in a level,
-# the median of three runs, with the pulseaudio driver and SDL's dummy driver side by side;
-# then bench/speaker.cpp's recording from the sink's monitor: tone lengths and spacing, and
-# the key-to-sound latency.
+# the median of three runs, with the game's own PulseAudio stream and SDL's dummy driver side
+# by side, and what the server itself spent meanwhile; then bench/speaker.cpp's recording from
+# the sink's monitor: tone lengths and spacing, and the key-to-sound latency.
 #   bench/speaker.sh        (needs pulseaudio, pulseaudio-utils, xvfb, xdotool, libxtst-dev)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +25,7 @@ pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
     --load="module-null-sink sink_name=nul rate=48000 channels=1 format=s16le" \
     --load=module-native-protocol-unix 2>/dev/null
 for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+server=$(pgrep -n -x pulseaudio)
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>display.txt >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
@@ -32,22 +33,25 @@ export DISPLAY=:$(cat display.txt)
 
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# usage PID SECONDS: the process's share of a core, then each thread's, by name.
+percent() { echo "scale=2; ($2 - $1) * 100 / $hz / $3" | bc; } # BEFORE AFTER SECONDS
+# usage PID SECONDS: the process's share of a core, then each thread's, by name, then the
+# sound server's.
 usage() {
     local pid=$1 seconds=$2 t line
     declare -A before
     for t in /proc/"$pid"/task/*; do before[$t]=$(ticks "$pid/task/${t##*/}"); done
-    local a b
+    local a b sa sb
     a=$(ticks "$pid")
+    sa=$(ticks "$server")
     sleep "$seconds"
     b=$(ticks "$pid")
-    line="process $(echo "scale=2; ($b - $a) * 100 / $hz / $seconds" | bc)"
+    sb=$(ticks "$server")
+    line="process $(percent "$a" "$b" "$seconds")"
     for t in /proc/"$pid"/task/*; do
-        line="$line $(cat "$t/comm")=$(echo "scale=2; ($(ticks "$pid/task/${t##*/}") - ${before[$t]:-0}) * 100 / $hz / $seconds" | bc)"
+        line="$line $(cat "$t/comm")=$(percent "${before[$t]:-0}" "$(ticks "$pid/task/${t##*/}")" "$seconds")"
     done
-    echo "$line"
+    echo "$line server=$(percent "$sa" "$sb" "$seconds")"
 }
-median() { sort -n | sed -n 2p; }
 for driver in pulseaudio dummy; do
     : >title.txt
     : >level.txt
@@ -56,7 +60,7 @@ for driver in pulseaudio dummy; do
         pid=$!
         sleep 3
         usage "$pid" 15 >>title.txt
-        timeout 10 xdotool search --name "Fuse Walk" windowactivate --sync >/dev/null 2>&1 ||
+        timeout 10 xdotool search --sync --name "Fuse Walk" windowfocus --sync >/dev/null 2>&1 ||
             echo "the game's window never took the focus (10 s); keys may go astray" >&2
         xdotool key space
         sleep 2
@@ -64,8 +68,10 @@ for driver in pulseaudio dummy; do
         kill "$pid"
         wait "$pid" 2>/dev/null || true
     done
+    name="SDL's dummy driver"
+    [ "$driver" = dummy ] || name="PulseAudio, the game's own stream"
     for where in title level; do
-        echo "$driver, $where (% of a core, median of 3 by the process): $(sort -t' ' -k2 -n $where.txt | sed -n 2p)"
+        echo "$name, $where (% of a core, median of 3 by the process): $(sort -t' ' -k2 -n $where.txt | sed -n 2p)"
     done
 done
 "$bin/speaker" "$bin/fusewalk" nul.monitor

@@ -28,11 +28,15 @@ constexpr double TICK_MS = 65536.0 * 1000 / 1193182;
 class FakeDevice final : public Backend {
   public:
     // settlingUs: for so long after it opens, the card asks for its samples 5 % slower than
-    // it plays them, so its latency falls for seconds, as a sound server's may.
+    // it plays them, so its latency falls for seconds, as a sound server's may. pausing: the
+    // card is a sound server's stream that stops through silence (PausingCard) instead.
     explicit FakeDevice(int64_t maxLateUs, int burst = 4, int64_t startUs = 0,
-                        int64_t settlingUs = 0)
+                        int64_t settlingUs = 0, bool pausing = false)
         : maxLate(maxLateUs), burst(burst), t(startUs), nextCallback(startUs),
-          settledAt(startUs + settlingUs) {}
+          settledAt(startUs + settlingUs) {
+        if (pausing) card = std::make_unique<PausingCard>(wave, startUs);
+    }
+    std::unique_ptr<PausingCard> card;
 
     struct Change {
         int64_t us;
@@ -66,7 +70,10 @@ class FakeDevice final : public Backend {
     int64_t calendarSeconds() override { return 1000000000 + t / 1000000; }
     void speaker(uint32_t divisor, int64_t us) override {
         changes.push_back({us, divisor});
-        wave.change(us, divisor, t);
+        if (card)
+            card->change(us, divisor, t);
+        else
+            wave.change(us, divisor, t);
     }
 
   private:
@@ -74,8 +81,9 @@ class FakeDevice final : public Backend {
     int64_t lateness() { return std::uniform_int_distribution<int64_t>(0, maxLate)(random); }
     // The sound card's thread runs while the clock moves: `burst` buffers at a time.
     void advance(int64_t to) {
+        if (card) card->runTo(to);
         const int64_t spacing = burst * 512 * 1000000LL / SquareWave::SAMPLE_RATE;
-        while (nextCallback <= to) {
+        while (!card && nextCallback <= to) {
             for (int i = 0; i < burst; ++i) {
                 size_t at = samples.size();
                 samples.resize(at + 512);
@@ -119,8 +127,9 @@ class RealClock : public ::testing::Test {
   protected:
     std::unique_ptr<FakeDevice> device;
 
-    void install(int64_t maxLateUs, int64_t startUs = 0, int64_t settlingUs = 0) {
-        device = std::make_unique<FakeDevice>(maxLateUs, 4, startUs, settlingUs);
+    void install(int64_t maxLateUs, int64_t startUs = 0, int64_t settlingUs = 0,
+                 bool pausing = false) {
+        device = std::make_unique<FakeDevice>(maxLateUs, 4, startUs, settlingUs, pausing);
         setBackend(device.get());
         resetQuit();
         int driver = 0, mode = 0;
@@ -145,12 +154,18 @@ class RealClock : public ::testing::Test {
 
 // Left alone on an empty board, a level beeps once a unit for 3 ticks and runs out after 150
 // units of 9 ticks, however late the device wakes, and is heard so from the first beep on,
-// even from a card whose latency falls for the first seconds.
+// even from a card whose latency falls for the first seconds, or one that stops through every
+// silence.
 TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
-    const std::pair<int64_t, int64_t> devices[] = {{2000, 0}, {5000, 0}, {2000, 6000000}};
-    for (auto [maxLate, settling] : devices) {
+    struct Card {
+        int64_t maxLate, settling;
+        bool pausing;
+    };
+    const Card cards[] = {
+        {2000, 0, false}, {5000, 0, false}, {2000, 6000000, false}, {2000, 0, true}};
+    for (auto [maxLate, settling, pausing] : cards) {
         // The level's first pass falls just after a tick begins, so it lasts 150 whole units.
-        install(maxLate, static_cast<int64_t>(1000 * (9 * TICK_MS - 19.5)), settling);
+        install(maxLate, static_cast<int64_t>(1000 * (9 * TICK_MS - 19.5)), settling, pausing);
         firstBoard();
         drawMenuBar();
         drawTimerFrame();
@@ -176,14 +191,20 @@ TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
                 << "step " << step;
         }
         // What the sound card played: the same beeps, each 3 ticks long.
-        std::vector<Stretch> heard = stretches(device->samples);
+        std::vector<Stretch> heard = stretches(pausing ? device->card->heard : device->samples);
         ASSERT_GE(heard.size(), 150u);
         for (size_t i = 0; i < 150; ++i)
             EXPECT_NEAR(heard[i].lengthMs, 3 * TICK_MS, 1)
                 << "heard beep " << i << ", " << settling;
         for (size_t i = 1; i < 150; ++i)
             EXPECT_NEAR(heard[i].startMs - heard[i - 1].startMs, 9 * TICK_MS, 1)
-                << "heard unit " << i << ", " << settling;
+                << "heard unit " << i << ", " << settling << (pausing ? ", pausing" : "");
+        if (pausing) {
+            // It stopped after every beep, and so was asked far less often than the 83 times a
+            // second it would have been running.
+            EXPECT_GE(device->card->pauses, 149);
+            EXPECT_LT(device->card->requests / (levelMs / 1000), 50) << "requests a second";
+        }
         // The loop slept: about five polls a tick, not thousands.
         EXPECT_LT(device->inputPolls / (levelMs / 1000), 150) << "polls a second";
     }

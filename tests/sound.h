@@ -2,8 +2,10 @@
 #pragma once
 #include "platform/squarewave.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 // Where a stretch of tone starts, how many samples it lasts and how often it changes sign.
@@ -33,3 +35,58 @@ inline std::vector<ToneStretch> toneStretches(const std::vector<int16_t>& s) {
     }
     return found;
 }
+
+// A card as a sound server's stream is: 44 ms queued, asked for 12 ms at a time, played at the
+// wall clock's pace. Once the wave lets it, it stops and drops its queue (all silence), and at
+// the next change it starts again with a whole queue.
+class PausingCard {
+  public:
+    static constexpr int64_t QUEUE_US = 44000, REQUEST_US = 12000;
+    std::vector<int16_t> heard; // from the moment it opened on
+    int requests = 0, pauses = 0;
+
+    PausingCard(pc::SquareWave& wave, int64_t openedUs)
+        : wave(wave), openedAt(openedUs), nextRequest(openedUs) {}
+    // The card's own thread, up to wall-clock time us.
+    void runTo(int64_t us) {
+        for (; !paused && nextRequest <= us; nextRequest += REQUEST_US) request(nextRequest);
+        playTo(us);
+    }
+    void change(int64_t us, uint32_t divisor, int64_t arrivedUs) {
+        runTo(arrivedUs);
+        wave.change(us, divisor, arrivedUs);
+        if (!paused) return;
+        paused = false;
+        request(arrivedUs);
+        nextRequest = arrivedUs + REQUEST_US;
+    }
+
+  private:
+    static constexpr int64_t samplesOf(int64_t us) {
+        return us * pc::SquareWave::SAMPLE_RATE / 1000000;
+    }
+    void playTo(int64_t us) {
+        for (size_t until = static_cast<size_t>(samplesOf(us - openedAt)); heard.size() < until;) {
+            heard.push_back(queue.empty() ? 0 : queue.front());
+            if (!queue.empty()) queue.pop_front();
+        }
+    }
+    void request(int64_t us) {
+        playTo(us);
+        ++requests;
+        std::vector<int16_t> fresh(
+            static_cast<size_t>(std::max<int64_t>(samplesOf(QUEUE_US) - std::ssize(queue), 0)));
+        wave.mix(fresh.data(), static_cast<int>(fresh.size()), us);
+        queue.insert(queue.end(), fresh.begin(), fresh.end());
+        if (!wave.mayPause(samplesOf(QUEUE_US + REQUEST_US))) return;
+        queue.clear();
+        wave.paused();
+        paused = true;
+        ++pauses;
+    }
+
+    pc::SquareWave& wave;
+    int64_t openedAt, nextRequest;
+    std::deque<int16_t> queue;
+    bool paused = false;
+};

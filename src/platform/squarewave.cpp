@@ -116,12 +116,18 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter) {
     }
     leadMax[0] = std::max(leadMax[0], leadAfter);
     lateMax[0] = std::max(lateMax[0], late);
-    if (!started || leadAfter < lastLeadAfter - samplesOf(STALL_US)) {
+    if (!started || resuming || leadAfter < lastLeadAfter - samplesOf(STALL_US)) {
         leadMax[0] = leadMax[1] = leadAfter;
         lateMax[1] = lateMax[0];
-        started = true;
         bucketStartUs = nowUs;
-        offset = leadAfter + roomForLate(lateMax[0]) + samplesOf(MARGIN_US);
+        // A card that paused through a short silence keeps its latency, so the gap between
+        // tones keeps its length; after a long one the latency is set afresh, as it is lowered
+        // after a silence on a card that runs.
+        const bool keep = started && resuming && nowUs - quietSinceUs < QUIET_US;
+        offset = keep ? leadAfter + offset - lastLeadAfter
+                      : leadAfter + roomForLate(lateMax[0]) + samplesOf(MARGIN_US);
+        started = true;
+        resuming = false;
     }
     lastLeadAfter = leadAfter;
     const int64_t need = std::max(leadMax[0], leadMax[1]) +
@@ -129,6 +135,11 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter) {
     if (count > 0 || audibleHz(playing) > 0) quietSinceUs = nowUs;
     if (need > offset || (nowUs - quietSinceUs >= QUIET_US && offset - need > samplesOf(SLACK_US)))
         offset = need;
+}
+
+bool SquareWave::mayPause(int64_t queueSamples) const {
+    return count == 0 && audibleHz(playing) == 0 && ringing == 0 &&
+           generated - lastSound >= queueSamples;
 }
 
 // A step of the ideal square `fraction` of a sample before the current one, made band-limited
@@ -182,6 +193,7 @@ void SquareWave::mix(int16_t* out, int samples, int64_t nowUs) {
         delayLine[d] = level;
         at = (at + 1) % (2 * K);
         if (ringing > 0) --ringing;
+        if (y != 0) lastSound = generated;
         out[i] = static_cast<int16_t>(std::lround(std::clamp(y, -32767.0, 32767.0)));
     }
 }

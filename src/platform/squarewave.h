@@ -25,6 +25,13 @@ class SquareWave {
     void noteLate(int64_t us);
     // 0 to 100 percent of the game's own loudness.
     void setVolume(int percent);
+    // A card that keeps queueSamples queued may stop asking: nothing waits, nothing sounds, and
+    // every sample it still holds is silence. A sound server then has nothing to wake us for.
+    bool mayPause(int64_t queueSamples) const;
+    // The card has stopped and dropped its queue; it asks again, for a whole queue, after the
+    // next change. The latency stays as it was, so the next tone is heard as far after its
+    // moment as the last one.
+    void paused() { resuming = true; }
     // How far after its moment a change sounds, in samples, as the wave has it now.
     int64_t latencySamples() const { return offset; }
 
@@ -49,6 +56,8 @@ class SquareWave {
     double level = 0; // the ideal square's value now
     double scale = 1; // the volume
     int64_t generated = 0;
+    int64_t lastSound = 0; // the last sample that was not silence
+    bool resuming = false;
     // The latency: a change lands at its moment's sample plus offset. It stays put, so every
     // tone keeps its length, and moves only when it must (see track).
     int64_t offset = 0;

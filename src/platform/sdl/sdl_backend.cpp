@@ -8,6 +8,7 @@
 #include "platform/scaler.h"
 #include "platform/squarewave.h"
 #include "platform/text.h"
+#include "pulse.h"
 
 #include <SDL.h>
 
@@ -73,6 +74,7 @@ class SdlBackend final : public Backend {
     std::vector<Stick> sticks;
 
     SDL_AudioDeviceID audio = 0;
+    bool pulse = false;
     SquareWave wave;
 
   public:
@@ -80,6 +82,10 @@ class SdlBackend final : public Backend {
 };
 
 SdlBackend instance;
+
+int64_t deviceClock() {
+    return instance.micros();
+}
 
 void audioCallback(void* self, Uint8* stream, int len) {
     static_cast<SdlBackend*>(self)->mixAudio(reinterpret_cast<int16_t*>(stream),
@@ -176,7 +182,11 @@ void SdlBackend::open() {
 
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // without one, the keyboard alone
-    if (!options.mute && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    wave.setVolume(options.volume);
+    const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
+    if (!options.mute && (!audioDriver || !std::strcmp(audioDriver, "pulseaudio")))
+        pulse = openPulse(wave, deviceClock);
+    if (!options.mute && !pulse && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = SquareWave::SAMPLE_RATE;
         want.format = AUDIO_S16SYS;
@@ -184,7 +194,6 @@ void SdlBackend::open() {
         want.samples = AUDIO_SAMPLES;
         want.callback = audioCallback;
         want.userdata = this;
-        wave.setVolume(options.volume);
         audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audio) SDL_PauseAudioDevice(audio, 0);
     }
@@ -194,6 +203,8 @@ void SdlBackend::open() {
 void SdlBackend::close() {
     if (audio) SDL_CloseAudioDevice(audio);
     audio = 0;
+    if (pulse) closePulse();
+    pulse = false;
     if (picture) SDL_FreeSurface(picture);
     picture = nullptr;
     // A window destroyed from outside is not destroyed again: SDL would do it, and close its
@@ -381,10 +392,13 @@ void SdlBackend::waitUntil(int64_t us) {
 }
 
 void SdlBackend::speaker(uint32_t divisor, int64_t us) {
-    if (!audio) return;
-    SDL_LockAudioDevice(audio);
-    wave.change(us, divisor, micros());
-    SDL_UnlockAudioDevice(audio);
+    if (pulse) {
+        pulseChange(us, divisor);
+    } else if (audio) {
+        SDL_LockAudioDevice(audio);
+        wave.change(us, divisor, micros());
+        SDL_UnlockAudioDevice(audio);
+    }
 }
 
 void SdlBackend::mixAudio(int16_t* out, int samples) {
