@@ -5,9 +5,7 @@
 # bench/memory.sh (memory over ten minutes) and bench/soak.sh (the long soak) run apart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFUSEWALK_TESTS=OFF -DFUSEWALK_BENCH=ON >/dev/null
-cmake --build build-bench -j "$(nproc)" >/dev/null
-bin=$(realpath build-bench)
+. bench/build.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

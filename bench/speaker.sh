@@ -7,9 +7,7 @@
 #   bench/speaker.sh        (needs pulseaudio, pulseaudio-utils, xvfb, xdotool, libxtst-dev)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFUSEWALK_TESTS=OFF -DFUSEWALK_BENCH=ON >/dev/null
-cmake --build build-bench -j "$(nproc)" >/dev/null
-bin=$(realpath build-bench)
+. bench/build.sh
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

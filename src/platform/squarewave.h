@@ -29,8 +29,8 @@ class SquareWave {
     // every sample it still holds is silence. A sound server then has nothing to wake us for.
     bool mayPause(int64_t queueSamples) const;
     // The card has stopped and dropped its queue; it asks again, for a whole queue, after the
-    // next change. The latency stays as it was, so the next tone is heard as far after its
-    // moment as the last one.
+    // next change. After a short silence the latency stays as it was, so the next tone is
+    // heard as far after its moment as the last one; after a second or more it is set afresh.
     void paused() { resuming = true; }
     // How far after its moment a change sounds, in samples, as the wave has it now.
     int64_t latencySamples() const { return offset; }

@@ -13,7 +13,7 @@ namespace {
 // less than a millisecond to mix in, and it would wake thousands of times a second for it.
 constexpr int QUEUE_US = 44000;
 constexpr int REQUEST_US = 12000;
-const pa_sample_spec SPEC{PA_SAMPLE_S16NE, SquareWave::SAMPLE_RATE, 1};
+const pa_sample_spec FORMAT{PA_SAMPLE_S16NE, SquareWave::SAMPLE_RATE, 1};
 
 pa_threaded_mainloop* loop = nullptr;
 pa_context* context = nullptr;
@@ -23,14 +23,12 @@ int64_t (*now)() = nullptr;
 std::vector<int16_t> scratch;
 bool corked = false;
 
-void signalLoop(void*) {
+// A change of the context's or the stream's state wakes whoever waits for it (ready()).
+void onContext(pa_context*, void*) {
     pa_threaded_mainloop_signal(loop, 0);
 }
-void onContext(pa_context*, void*) {
-    signalLoop(nullptr);
-}
 void onStream(pa_stream*, void*) {
-    signalLoop(nullptr);
+    pa_threaded_mainloop_signal(loop, 0);
 }
 void drop(pa_operation* o) {
     if (o) pa_operation_unref(o);
@@ -45,7 +43,7 @@ void fill() {
     wave->mix(scratch.data(), static_cast<int>(scratch.size()), now());
     pa_stream_write(stream, scratch.data(), scratch.size() * sizeof(int16_t), nullptr, 0,
                     PA_SEEK_RELATIVE);
-    const int64_t queue = static_cast<int64_t>(QUEUE_US + REQUEST_US) * SPEC.rate / 1000000;
+    const int64_t queue = static_cast<int64_t>(QUEUE_US + REQUEST_US) * FORMAT.rate / 1000000;
     if (wave->mayPause(queue)) {
         drop(pa_stream_cork(stream, 1, nullptr, nullptr));
         drop(pa_stream_flush(stream, nullptr, nullptr));
@@ -57,37 +55,35 @@ void onWrite(pa_stream*, size_t, void*) {
     fill();
 }
 
-bool contextReady() {
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context);
-        if (state == PA_CONTEXT_READY) return true;
-        if (!PA_CONTEXT_IS_GOOD(state)) return false;
-        pa_threaded_mainloop_wait(loop);
-    }
+// Waits, the loop locked, until state() says ready (1) or failed (-1).
+bool ready(int (*state)()) {
+    int answer;
+    while ((answer = state()) == 0) pa_threaded_mainloop_wait(loop);
+    return answer > 0;
 }
-bool streamReady() {
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(stream);
-        if (state == PA_STREAM_READY) return true;
-        if (!PA_STREAM_IS_GOOD(state)) return false;
-        pa_threaded_mainloop_wait(loop);
-    }
+int contextState() {
+    const pa_context_state_t state = pa_context_get_state(context);
+    return state == PA_CONTEXT_READY ? 1 : PA_CONTEXT_IS_GOOD(state) ? 0 : -1;
+}
+int streamState() {
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    return state == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(state) ? 0 : -1;
 }
 
 bool connectStream() {
-    stream = pa_stream_new(context, "Speaker", &SPEC, nullptr);
+    stream = pa_stream_new(context, "Speaker", &FORMAT, nullptr);
     if (!stream) return false;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(QUEUE_US, &SPEC));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(QUEUE_US, &FORMAT));
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(REQUEST_US, &SPEC));
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(REQUEST_US, &FORMAT));
     attr.fragsize = static_cast<uint32_t>(-1);
     pa_stream_set_state_callback(stream, onStream, nullptr);
     pa_stream_set_write_callback(stream, onWrite, nullptr);
     return pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
                                       nullptr) >= 0 &&
-           streamReady();
+           ready(streamState);
 }
 
 } // namespace
@@ -105,7 +101,7 @@ bool openPulse(SquareWave& w, int64_t (*clock)()) {
               pa_threaded_mainloop_start(loop) >= 0;
     if (ok) {
         pa_threaded_mainloop_lock(loop);
-        ok = contextReady() && connectStream();
+        ok = ready(contextState) && connectStream();
         pa_threaded_mainloop_unlock(loop);
     }
     if (!ok) closePulse();
