@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     View v;
     if (!v.start(argv[1], "SDL_AUDIODRIVER=dummy")) return 2;
     const double mapped = nowMs();
-    const double picture = waitFor([&] { return v.lit(5, 4) && v.lit(15, 15); });
+    const double picture =
+        waitFor([&] { return v.lit(5, 4) && v.lit(15, 15); }, "the title's picture");
     std::printf("%.1f %.1f\n", mapped - start, picture - start);
     kill(v.pid, SIGTERM);
     waitpid(v.pid, nullptr, 0);

@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
     if (!v.start(argv[1], "SDL_AUDIODRIVER=dummy")) return 2;
     XSetInputFocus(v.d, v.w, RevertToParent, CurrentTime);
     auto tap = [&](KeySym k) { v.tap(k); };
-    waitFor([&] { return v.lit(15, 15); }); // the title
+    waitFor([&] { return v.lit(15, 15); }, "the title");
     tap(XK_Return);
-    waitFor([&] { return v.lit(120, 37); }); // a level
+    waitFor([&] { return v.lit(120, 37); }, "a level");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     std::vector<double> ms;
@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
         const std::vector<bool> before = v.area(152, 191, 207, 199);
         const double t0 = nowMs();
         tap(XK_F3);
-        ms.push_back(waitFor([&] { return v.area(152, 191, 207, 199) != before; }) - t0);
+        ms.push_back(waitFor([&] { return v.area(152, 191, 207, 199) != before; },
+                             "the key's change on screen") -
+                     t0);
         // Some time between presses, so that they land anywhere in the timer's rhythm.
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + 37 * i % 90));
     }

@@ -31,10 +31,11 @@ int main(int argc, char** argv) {
 
     std::system(("xdotool key --window " + std::to_string(v.w) + " Return").c_str());
     // Any key plays: wait for the level's grid, then for the timer's first new value.
-    waitFor([&] { return v.lit(120, 37); });
+    waitFor([&] { return v.lit(120, 37); }, "a level");
     std::vector<bool> first = v.area(541, 21, 629, 59);
-    double unit1 = waitFor([&] { return v.area(541, 21, 629, 59) != first; });
-    double end = waitFor([&] { return v.lit(320, 100); });
+    double unit1 =
+        waitFor([&] { return v.area(541, 21, 629, 59) != first; }, "the timer's first unit");
+    double end = waitFor([&] { return v.lit(320, 100); }, "the level's end");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     kill(v.pid, SIGTERM);
     waitpid(v.pid, nullptr, 0);

@@ -1,14 +1,17 @@
-// The speaker as a sound server plays it: the game on PulseAudio, recorded from the null sink's
-// monitor while it runs. The title's attract walk and a level's beeps, each tone's length and
-// spacing from the first on; then the key-to-sound latency of Space (a smart bomb's first thud)
-// pressed just after a beep, three times (a level's three smart bombs).
+// The speaker as a sound server plays it: the game on PulseAudio or PipeWire's pulse server,
+// recorded from the null sink's monitor while it runs. The title's attract walk and a level's
+// beeps, each tone's length and spacing from the first on; then the key-to-sound latency of
+// Space (a smart bomb's first thud) pressed just after a beep, three times (a level's three
+// smart bombs).
 //   speaker GAME MONITOR
 // A press that found no sound within 200 ms (the key's notice lay in the way) is left out.
 // Two recordings run side by side. The server goes back over what it has already mixed when a
 // stream starts (so its sound starts at once), and a recorder that has been handed those
-// samples keeps them: the one with 2 ms fragments knows when each sample was mixed, for the
-// key-to-sound latency (which it can only make longer), the one with 300 ms fragments hears
-// what a speaker would, for the tones' lengths and spacing.
+// samples keeps them: the one with 300 ms fragments hears what a speaker would, for the tones
+// and the key's thud; the one with 10 ms fragments tells at once when a beep has ended. Each
+// recording's samples are put on the steady clock by its earliest delivery, so the latency
+// does not depend on how often a recorder is handed its samples; and neither recorder asks for
+// less latency than the game does, which on PipeWire would make the whole graph run faster.
 // Needs PULSE_SERVER or XDG_RUNTIME_DIR for the server, DISPLAY for an X server, and parec.
 #include "xview.h"
 
@@ -26,10 +29,13 @@ namespace {
 constexpr double TICK_MS = 65536.0 * 1000 / 1193182;
 constexpr double PER_MS = 48.0;
 
-// What a recorder of the monitor has had so far; its length is the sink's clock.
+// What a recorder of the monitor has had so far; its length is the sink's clock, tied to the
+// steady clock by its earliest delivery: a sample is counted at the moment the recorder could
+// first have had it.
 struct Capture {
     std::mutex lock;
     std::vector<int16_t> recorded;
+    double zeroMs = 1e300; // when sample 0 was mixed, on the steady clock
 
     bool start(const std::string& monitor, int fragmentMs) {
         const std::string command = "parec -d " + monitor +
@@ -39,9 +45,18 @@ struct Capture {
         std::FILE* capture = popen(command.c_str(), "r");
         if (!capture) return false;
         std::thread([this, capture] {
-            for (int16_t buf[96]; std::fread(buf, sizeof buf, 1, capture) == 1;) {
+            std::vector<unsigned char> buf(1 << 16);
+            size_t carry = 0; // the first byte of a sample split between reads
+            for (ssize_t n;
+                 (n = read(fileno(capture), buf.data() + carry, buf.size() - carry)) > 0;) {
+                const double at = nowMs();
+                const size_t bytes = carry + static_cast<size_t>(n);
                 std::lock_guard<std::mutex> g(lock);
-                recorded.insert(recorded.end(), buf, buf + 96);
+                for (size_t i = 0; i + 1 < bytes; i += 2)
+                    recorded.push_back(static_cast<int16_t>(buf[i] | buf[i + 1] << 8));
+                carry = bytes % 2;
+                if (carry) buf[0] = buf[bytes - 1];
+                zeroMs = std::min(zeroMs, at - static_cast<double>(recorded.size()) / PER_MS);
             }
         }).detach();
         return true;
@@ -49,6 +64,15 @@ struct Capture {
     size_t now() {
         std::lock_guard<std::mutex> g(lock);
         return recorded.size();
+    }
+    // The sample mixed at steady-clock moment ms, and the moment sample s was mixed.
+    size_t at(double ms) {
+        std::lock_guard<std::mutex> g(lock);
+        return static_cast<size_t>(std::max(0.0, (ms - zeroMs) * PER_MS));
+    }
+    double msOf(size_t s) {
+        std::lock_guard<std::mutex> g(lock);
+        return zeroMs + static_cast<double>(s) / PER_MS;
     }
 };
 Capture quick, whole;
@@ -103,8 +127,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: speaker GAME MONITOR\n");
         return 2;
     }
-    if (!quick.start(argv[2], 2) || !whole.start(argv[2], 300)) return 2;
-    waitFor([] { return quick.now() > 4800 && whole.now() > 4800; });
+    if (!quick.start(argv[2], 10) || !whole.start(argv[2], 300)) return 2;
+    waitFor([] { return quick.now() > 4800 && whole.now() > 4800; }, "the recorders");
 
     View v;
     const size_t opened = whole.now(); // silence still before it, however late it comes
@@ -118,7 +142,7 @@ int main(int argc, char** argv) {
     report("title walk, from its second tone", walk, 3 * TICK_MS, 9 * TICK_MS);
 
     tap(XK_Return);
-    waitFor([&] { return v.lit(120, 37); });
+    waitFor([&] { return v.lit(120, 37); }, "a level");
     // The first unit began at the level's first pass, part way through a tick; a second on,
     // the slow recorder is past the title and the first unit.
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -131,17 +155,19 @@ int main(int argc, char** argv) {
     // bomb clears the squares around; a step right finds new ones for the next.
     std::vector<double> latency;
     for (int bomb = 0; bomb < 3; ++bomb) {
-        waitFor([&] {
-            const size_t now = quick.now();
-            std::vector<Stretch> t = tones(quick, now - 48 * 100, now);
-            return !t.empty() && now - (t.back().start + t.back().length) > 48 * 10;
-        });
-        const size_t pressed = quick.now();
+        waitFor(
+            [&] {
+                const size_t now = quick.now();
+                std::vector<Stretch> t = tones(quick, now - 48 * 100, now);
+                return !t.empty() && now - (t.back().start + t.back().length) > 48 * 10;
+            },
+            "a beep's end");
+        const double pressed = nowMs();
         tap(XK_space);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        std::vector<Stretch> t = tones(quick, pressed, quick.now());
-        if (!t.empty() && t[0].start - pressed < 48 * 200)
-            latency.push_back(static_cast<double>(t[0].start - pressed) / PER_MS);
+        const size_t from = whole.at(pressed);
+        waitFor([&] { return whole.now() > from + 48 * 200; }, "the recording after Space");
+        std::vector<Stretch> t = tones(whole, from, from + 48 * 200);
+        if (!t.empty()) latency.push_back(whole.msOf(t[0].start) - pressed);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         tap(XK_Right);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

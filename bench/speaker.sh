@@ -1,29 +1,60 @@
 #!/usr/bin/env bash
-# The speaker on a real sound server: PulseAudio with a null sink of its own, the game under
-# Xvfb. CPU of the whole process and of each thread, 15 s on the title and 15 s in a level,
+# The speaker on a real sound server: PulseAudio, or PipeWire with its pulse server, with a
+# null sink of its own, the game under Xvfb. CPU of the whole process and of each thread, 15 s on the title and 15 s in a level,
 # the median of three runs, with the game's own PulseAudio stream and SDL's dummy driver side
 # by side, and what the server itself spent meanwhile; then bench/speaker.cpp's recording from
 # the sink's monitor: tone lengths and spacing, and the key-to-sound latency.
-#   bench/speaker.sh        (needs pulseaudio, pulseaudio-utils, xvfb, xdotool, libxtst-dev)
+#   bench/speaker.sh [pulseaudio|pipewire]
+# (needs pulseaudio-utils, xvfb, xdotool, libxtst-dev, bc, and pulseaudio or pipewire,
+# pipewire-pulse, wireplumber and dbus)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+kind=${1:-pulseaudio}
+case $kind in
+pulseaudio) ;;
+pipewire) # its session manager needs a session bus
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || exec dbus-run-session -- "$0" "$@" ;;
+*)
+    echo "usage: bench/speaker.sh [pulseaudio|pipewire]" >&2
+    exit 2
+    ;;
+esac
 . bench/build.sh
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 xvfb=
+servers=()
 cleanup() {
-    pulseaudio --kill 2>/dev/null || true
+    [ ${#servers[@]} -eq 0 ] || kill "${servers[@]}" 2>/dev/null || true
     [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 cd "$work"
-pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-    --load="module-null-sink sink_name=nul rate=48000 channels=1 format=s16le" \
-    --load=module-native-protocol-unix 2>/dev/null
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-server=$(pgrep -n -x pulseaudio)
+sink="sink_name=nul rate=48000 channels=1 format=s16le"
+answers() {
+    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && return; sleep 0.1; done
+    echo "the sound server never answered (10 s)" >&2
+    exit 1
+}
+if [ "$kind" = pulseaudio ]; then
+    pulseaudio --exit-idle-time=-1 -n --load="module-null-sink $sink" \
+        --load=module-native-protocol-unix 2>/dev/null &
+    servers=($!)
+    answers
+else
+    pipewire 2>/dev/null &
+    servers=($!)
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
+    wireplumber 2>/dev/null &
+    servers+=($!)
+    pipewire-pulse 2>/dev/null &
+    servers+=($!)
+    answers
+    pactl load-module module-null-sink $sink >/dev/null
+    for _ in $(seq 100); do pactl set-default-sink nul 2>/dev/null && break; sleep 0.1; done
+fi
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>display.txt >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
@@ -31,6 +62,11 @@ export DISPLAY=:$(cat display.txt)
 
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+serverTicks() { # all of the server's processes
+    local sum=0 p
+    for p in "${servers[@]}"; do sum=$((sum + $(ticks "$p"))); done
+    echo "$sum"
+}
 percent() { echo "scale=2; ($2 - $1) * 100 / $hz / $3" | bc; } # BEFORE AFTER SECONDS
 # usage PID SECONDS: the process's share of a core, then each thread's, by name, then the
 # sound server's.
@@ -40,10 +76,10 @@ usage() {
     for t in /proc/"$pid"/task/*; do before[$t]=$(ticks "$pid/task/${t##*/}"); done
     local a b sa sb
     a=$(ticks "$pid")
-    sa=$(ticks "$server")
+    sa=$(serverTicks)
     sleep "$seconds"
     b=$(ticks "$pid")
-    sb=$(ticks "$server")
+    sb=$(serverTicks)
     line="process $(percent "$a" "$b" "$seconds")"
     for t in /proc/"$pid"/task/*; do
         line="$line $(cat "$t/comm")=$(percent "${before[$t]:-0}" "$(ticks "$pid/task/${t##*/}")" "$seconds")"
@@ -67,7 +103,7 @@ for driver in pulseaudio dummy; do
         wait "$pid" 2>/dev/null || true
     done
     name="SDL's dummy driver"
-    [ "$driver" = dummy ] || name="PulseAudio, the game's own stream"
+    [ "$driver" = dummy ] || name="$kind, the game's own stream"
     for where in title level; do
         echo "$name, $where (% of a core, median of 3 by the process): $(sort -t' ' -k2 -n $where.txt | sed -n 2p)"
     done

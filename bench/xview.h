@@ -17,8 +17,15 @@ inline double nowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-template <class F> double waitFor(F ready) {
-    while (!ready()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+// Waits for ready(), for a minute at most: then says what it waited for, and gives up.
+template <class F> double waitFor(F ready, const char* what) {
+    for (const double until = nowMs() + 60000; !ready();) {
+        if (nowMs() > until) {
+            std::fprintf(stderr, "waited a minute for %s; giving up\n", what);
+            std::exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     return nowMs();
 }
 

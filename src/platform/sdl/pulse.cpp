@@ -2,17 +2,30 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <cstring>
 #include <vector>
 
 namespace pc::sdl {
 namespace {
 
-// 44 ms from our write to the speaker, asked for 12 ms at a time: the server keeps about 10 ms
-// of that in its own mixing buffer, a key is heard about 40 ms after it is pressed, and we
-// wake about 80 times a second while a tone sounds. Larger requests would leave the server
-// less than a millisecond to mix in, and it would wake thousands of times a second for it.
-constexpr int QUEUE_US = 44000;
-constexpr int REQUEST_US = 12000;
+// How our stream is kept, which depends on whose server it is.
+struct Buffering {
+    int queueUs, requestUs;
+    int pauseAfterUs; // silence for so long, and the stream may stop until the next change
+};
+// PulseAudio: 44 ms from our write to the speaker, asked for 12 ms at a time. The server keeps
+// about 10 ms of that in its own mixing buffer, a key is heard about 40 ms after it is
+// pressed, and we wake about 80 times a second while a tone sounds. Larger requests would
+// leave the server less than a millisecond to mix in, and it would wake thousands of times a
+// second for it. A stopped stream starts again at once, where its samples say, so it may stop
+// as soon as all it holds is silence.
+constexpr Buffering PULSEAUDIO{44000, 12000, 44000 + 12000};
+// PipeWire: its graph runs in steps of 256 samples and keeps about 5 ms of the 42 ms; a request
+// of a little over three steps is answered four at a time, 47 wake-ups a second, and a key is
+// heard about 48 ms after it is pressed. A stream it starts again begins on the graph's own
+// beat, a millisecond or more off where its samples say, so ours runs on through the gaps
+// between tones and stops only after a second of silence, when its latency is set afresh.
+constexpr Buffering PIPEWIRE{42000, 16200, 1000000};
 const pa_sample_spec FORMAT{PA_SAMPLE_S16NE, SquareWave::SAMPLE_RATE, 1};
 
 pa_threaded_mainloop* loop = nullptr;
@@ -22,6 +35,8 @@ SquareWave* wave = nullptr;
 int64_t (*now)() = nullptr;
 std::vector<int16_t> scratch;
 bool corked = false;
+Buffering buffering = PULSEAUDIO;
+bool named = false; // the server has told its name
 
 // A change of the context's or the stream's state wakes whoever waits for it (ready()).
 void onContext(pa_context*, void*) {
@@ -43,8 +58,7 @@ void fill() {
     wave->mix(scratch.data(), static_cast<int>(scratch.size()), now());
     pa_stream_write(stream, scratch.data(), scratch.size() * sizeof(int16_t), nullptr, 0,
                     PA_SEEK_RELATIVE);
-    const int64_t queue = static_cast<int64_t>(QUEUE_US + REQUEST_US) * FORMAT.rate / 1000000;
-    if (wave->mayPause(queue)) {
+    if (wave->mayPause(static_cast<int64_t>(buffering.pauseAfterUs) * FORMAT.rate / 1000000)) {
         drop(pa_stream_cork(stream, 1, nullptr, nullptr));
         drop(pa_stream_flush(stream, nullptr, nullptr));
         wave->paused();
@@ -53,6 +67,13 @@ void fill() {
 }
 void onWrite(pa_stream*, size_t, void*) {
     fill();
+}
+
+void onServer(pa_context*, const pa_server_info* info, void*) {
+    if (info && info->server_name && std::strstr(info->server_name, "PipeWire"))
+        buffering = PIPEWIRE;
+    named = true;
+    pa_threaded_mainloop_signal(loop, 0);
 }
 
 // Waits, the loop locked, until state() says ready (1) or failed (-1).
@@ -65,6 +86,9 @@ int contextState() {
     const pa_context_state_t state = pa_context_get_state(context);
     return state == PA_CONTEXT_READY ? 1 : PA_CONTEXT_IS_GOOD(state) ? 0 : -1;
 }
+int serverNamed() {
+    return named ? 1 : PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ? 0 : -1;
+}
 int streamState() {
     const pa_stream_state_t state = pa_stream_get_state(stream);
     return state == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(state) ? 0 : -1;
@@ -75,9 +99,9 @@ bool connectStream() {
     if (!stream) return false;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(QUEUE_US, &FORMAT));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(buffering.queueUs, &FORMAT));
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(REQUEST_US, &FORMAT));
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(buffering.requestUs, &FORMAT));
     attr.fragsize = static_cast<uint32_t>(-1);
     pa_stream_set_state_callback(stream, onStream, nullptr);
     pa_stream_set_write_callback(stream, onWrite, nullptr);
@@ -92,6 +116,8 @@ bool openPulse(SquareWave& w, int64_t (*clock)()) {
     wave = &w;
     now = clock;
     corked = false;
+    named = false;
+    buffering = PULSEAUDIO;
     loop = pa_threaded_mainloop_new();
     if (!loop) return false;
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Fuse Walk");
@@ -101,7 +127,9 @@ bool openPulse(SquareWave& w, int64_t (*clock)()) {
               pa_threaded_mainloop_start(loop) >= 0;
     if (ok) {
         pa_threaded_mainloop_lock(loop);
-        ok = ready(contextState) && connectStream();
+        ok = ready(contextState);
+        if (ok) drop(pa_context_get_server_info(context, onServer, nullptr));
+        ok = ok && ready(serverNamed) && connectStream();
         pa_threaded_mainloop_unlock(loop);
     }
     if (!ok) closePulse();

@@ -184,7 +184,7 @@ void SdlBackend::open() {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // without one, the keyboard alone
     wave.setVolume(options.volume);
     const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
-    if (!options.mute && (!audioDriver || !std::strcmp(audioDriver, "pulseaudio")))
+    if (!options.mute && (!audioDriver || !*audioDriver || !std::strcmp(audioDriver, "pulseaudio")))
         pulse = openPulse(wave, deviceClock);
     if (!options.mute && !pulse && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
