@@ -38,18 +38,22 @@ inline std::vector<ToneStretch> toneStretches(const std::vector<int16_t>& s) {
 
 // A card as a sound server's stream is: 44 ms queued, asked for 12 ms at a time, played at the
 // wall clock's pace. Once the wave lets it, it stops and drops its queue (all silence), and at
-// the next change it starts again with a whole queue.
+// the next change it starts again with a whole queue. A server like PulseAudio keeps `aheadUs`
+// of the queue in its own mixing buffer, which a stream started again is asked for only at its
+// next request; its requests are answered up to `lateUs` late, as a busy thread answers them,
+// and it tells what it holds before each.
 class PausingCard {
   public:
     static constexpr int64_t QUEUE_US = 44000, REQUEST_US = 12000;
     std::vector<int16_t> heard; // from the moment it opened on
     int requests = 0, pauses = 0;
 
-    PausingCard(pc::SquareWave& wave, int64_t openedUs)
-        : wave(wave), openedAt(openedUs), nextRequest(openedUs) {}
+    PausingCard(pc::SquareWave& wave, int64_t openedUs, int64_t aheadUs = 0, int64_t lateUs = 0)
+        : wave(wave), openedAt(openedUs), nextRequest(openedUs), ahead(aheadUs), late(lateUs) {}
     // The card's own thread, up to wall-clock time us.
     void runTo(int64_t us) {
-        for (; !paused && nextRequest <= us; nextRequest += REQUEST_US) request(nextRequest);
+        for (; !paused && nextRequest <= us; nextRequest += REQUEST_US)
+            request(nextRequest, 0, late);
         playTo(us);
     }
     void change(int64_t us, uint32_t divisor, int64_t arrivedUs) {
@@ -57,7 +61,7 @@ class PausingCard {
         wave.change(us, divisor, arrivedUs);
         if (!paused) return;
         paused = false;
-        request(arrivedUs);
+        request(arrivedUs, ahead, 0);
         nextRequest = arrivedUs + REQUEST_US;
     }
 
@@ -71,12 +75,18 @@ class PausingCard {
             if (!queue.empty()) queue.pop_front();
         }
     }
-    void request(int64_t us) {
+    // A request for the queue less shortUs, answered up to lateUs late (but the first, which
+    // came as the card opened, and a start's, which we make ourselves, at once).
+    void request(int64_t us, int64_t shortUs, int64_t lateUs) {
         playTo(us);
+        std::vector<int16_t> fresh(static_cast<size_t>(
+            std::max<int64_t>(samplesOf(QUEUE_US - shortUs) - std::ssize(queue), 0)));
+        seed = seed * 1103515245 + 12345;
+        const int64_t answered =
+            us + (lateUs && requests ? static_cast<int64_t>(seed >> 8) % (lateUs + 1) : 0);
         ++requests;
-        std::vector<int16_t> fresh(
-            static_cast<size_t>(std::max<int64_t>(samplesOf(QUEUE_US) - std::ssize(queue), 0)));
-        wave.mix(fresh.data(), static_cast<int>(fresh.size()), us);
+        if (ahead) wave.cardHolds(std::ssize(queue) - samplesOf(answered - us));
+        wave.mix(fresh.data(), static_cast<int>(fresh.size()), answered);
         queue.insert(queue.end(), fresh.begin(), fresh.end());
         if (!wave.mayPause(samplesOf(QUEUE_US + REQUEST_US))) return;
         queue.clear();
@@ -86,7 +96,8 @@ class PausingCard {
     }
 
     pc::SquareWave& wave;
-    int64_t openedAt, nextRequest;
+    int64_t openedAt, nextRequest, ahead, late;
+    uint32_t seed = 1;
     std::deque<int16_t> queue;
     bool paused = false;
 };

@@ -94,35 +94,40 @@ TEST(SquareWave, AfterAStallTheBeepsGoOnAtTheirLengthWithoutCatchingUp) {
 }
 
 // A card that stops through every silence, as a sound server's stream does, hears each beep as
-// far after its moment as the last, also after a change came late and the latency rose; after
-// a long silence the latency is as low as at first.
+// far after its moment as the last, also after a change came late and the latency rose, and
+// also on a server that asks for part of its queue only once the stream runs again and whose
+// requests are answered late by varying amounts; after a long silence the latency is as low
+// as at first.
 TEST(SquareWave, ACardThatStopsThroughSilenceKeepsEachGapAndLowersTheLatencyAfterALongOne) {
-    SquareWave wave;
-    PausingCard card(wave, 0);
-    const int64_t unit = 494330, beep = 164777; // 9 and 3 ticks
-    std::vector<int64_t> asked;
-    for (int64_t t = 100000; t < 12000000; t += unit) {
-        if (t > 6000000 && t < 9000000) continue; // three seconds of silence
-        // Unit 4's beep is handed over 40 ms late, as after a busy moment.
-        card.change(t, 11931, t + (asked.size() == 4 ? 40000 : 1000));
-        card.change(t + beep, 0, t + beep + 1000);
-        asked.push_back(t);
+    for (int64_t aheadUs : {0, 10000}) {
+        SCOPED_TRACE(aheadUs);
+        SquareWave wave;
+        PausingCard card(wave, 0, aheadUs, aheadUs ? 1500 : 0);
+        const int64_t unit = 494330, beep = 164777; // 9 and 3 ticks
+        std::vector<int64_t> asked;
+        for (int64_t t = 100000; t < 12000000; t += unit) {
+            if (t > 6000000 && t < 9000000) continue; // three seconds of silence
+            // Unit 4's beep is handed over 40 ms late, as after a busy moment.
+            card.change(t, 11931, t + (asked.size() == 4 ? 40000 : 1000));
+            card.change(t + beep, 0, t + beep + 1000);
+            asked.push_back(t);
+        }
+        card.runTo(12500000);
+        std::vector<ToneStretch> heard = toneStretches(card.heard);
+        ASSERT_EQ(heard.size(), asked.size());
+        EXPECT_GE(card.pauses, static_cast<int>(asked.size()) - 1) << "it stopped after every beep";
+        const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
+        auto delayMs = [&](size_t i) { return heard[i].start / perMs - asked[i] / 1000.0; };
+        size_t afterSilence = 0;
+        while (asked[afterSilence] < 9000000) ++afterSilence;
+        for (size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_NEAR(heard[i].length / perMs, beep / 1000.0, 1) << "beep " << i;
+            if (i == 0 || i == 4 || i == afterSilence) continue; // where the latency may change
+            EXPECT_NEAR(delayMs(i), delayMs(i - 1), 1) << "beep " << i;
+        }
+        EXPECT_GT(delayMs(4), delayMs(3) + 30) << "the late change raised the latency";
+        EXPECT_NEAR(delayMs(afterSilence), delayMs(0), 1) << "and a long silence lowered it again";
     }
-    card.runTo(12500000);
-    std::vector<ToneStretch> heard = toneStretches(card.heard);
-    ASSERT_EQ(heard.size(), asked.size());
-    EXPECT_GE(card.pauses, static_cast<int>(asked.size()) - 1) << "it stopped after every beep";
-    const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
-    auto delayMs = [&](size_t i) { return heard[i].start / perMs - asked[i] / 1000.0; };
-    size_t afterSilence = 0;
-    while (asked[afterSilence] < 9000000) ++afterSilence;
-    for (size_t i = 0; i < heard.size(); ++i) {
-        EXPECT_NEAR(heard[i].length / perMs, beep / 1000.0, 1) << "beep " << i;
-        if (i == 0 || i == 4 || i == afterSilence) continue; // where the latency may change
-        EXPECT_NEAR(delayMs(i), delayMs(i - 1), 1) << "beep " << i;
-    }
-    EXPECT_GT(delayMs(4), delayMs(3) + 30) << "the late change raised the latency";
-    EXPECT_NEAR(delayMs(afterSilence), delayMs(0), 1) << "and a long silence lowered it again";
 }
 
 // The highest tone the game plays (the bonus chirp's 3000 Hz) keeps its pitch and length,

@@ -104,7 +104,7 @@ void SquareWave::setVolume(int percent) {
 // The latency stays as it is unless the card needs more (at once: a change must never land
 // in what was already played), the card has stopped (at once, dropping what it missed), or it
 // has long had too much while nothing sounded.
-void SquareWave::track(int64_t nowUs, int64_t leadAfter) {
+void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     int64_t late = 0;
     for (; seen < count; ++seen) late = std::max(late, changes[(head + seen) % QUEUE].lateSamples);
     if (nowUs - bucketStartUs >= WINDOW_US) {
@@ -126,9 +126,22 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter) {
         const bool keep = started && resuming && nowUs - quietSinceUs < QUIET_US;
         offset = keep ? leadAfter + offset - lastLeadAfter
                       : leadAfter + roomForLate(lateMax[0]) + samplesOf(MARGIN_US);
+        settling = keep;
         started = true;
         resuming = false;
+    } else if (held >= 0) {
+        // The card runs: what it holds says exactly how far after its moment a change is heard,
+        // where the moment it asks says so only roughly (a server asks at its own pace, and a
+        // busy thread answers late). At its first request after a start the latency goes back
+        // to where it stood by that measure.
+        const int64_t after = offset - leadAfter + held + samples;
+        if (settling)
+            offset += heardAfter - after;
+        else
+            heardAfter = after;
+        settling = false;
     }
+    held = -1;
     lastLeadAfter = leadAfter;
     const int64_t need = std::max(leadMax[0], leadMax[1]) +
                          roomForLate(std::max(lateMax[0], lateMax[1])) + samplesOf(MARGIN_US);
@@ -155,7 +168,7 @@ void SquareWave::edge(double height, double fraction) {
 // across changes; each edge lands at its exact moment between samples, band-limited. Each
 // change lands at the sample of the moment it was asked for plus the latency.
 void SquareWave::mix(int16_t* out, int samples, int64_t nowUs) {
-    track(nowUs, generated + samples - samplesOf(nowUs));
+    track(nowUs, generated + samples - samplesOf(nowUs), samples);
     if (count == 0 && level == 0 && ringing == 0 && audibleHz(playing) == 0) {
         std::memset(out, 0, static_cast<size_t>(samples) * sizeof *out); // a silent speaker
         generated += samples;

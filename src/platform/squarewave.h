@@ -32,6 +32,12 @@ class SquareWave {
     // next change. After a short silence the latency stays as it was, so the next tone is
     // heard as far after its moment as the last one; after a second or more it is set afresh.
     void paused() { resuming = true; }
+    // What the card still holds, in samples, as it tells it just before a request (a sound
+    // server's latency). Once a card that paused runs again, the latency is set back by it, so
+    // the next tone is heard exactly as far after its moment as the last one, however the
+    // server spreads its first requests. Told before each request; untold, the wave goes by
+    // when the card asks alone.
+    void cardHolds(int64_t samples) { held = samples; }
     // How far after its moment a change sounds, in samples, as the wave has it now.
     int64_t latencySamples() const { return offset; }
 
@@ -44,7 +50,7 @@ class SquareWave {
         uint32_t divisor;
         int64_t lateSamples; // how long after its moment it was handed over
     };
-    void track(int64_t nowUs, int64_t leadAfter);
+    void track(int64_t nowUs, int64_t leadAfter, int samples);
     void edge(double height, double fraction);
 
     static constexpr int QUEUE = 256;
@@ -63,6 +69,9 @@ class SquareWave {
     int64_t offset = 0;
     bool started = false;
     int64_t lastLeadAfter = 0;
+    int64_t held = -1;      // what the card says it holds, -1 when it does not say
+    int64_t heardAfter = 0; // how far after its moment a change is heard, by what the card holds
+    bool settling = false;  // paused and started again, but not yet running
     int64_t bucketStartUs = 0, leadMax[2] = {}, lateMax[2] = {};
     int64_t quietSinceUs = 0; // the speaker silent with nothing queued since then
     // The band-limited edges: the ideal square delayed by KERNEL_HALF samples, and the

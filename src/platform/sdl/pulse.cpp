@@ -12,20 +12,27 @@ namespace {
 struct Buffering {
     int queueUs, requestUs;
     int pauseAfterUs; // silence for so long, and the stream may stop until the next change
+    // The server's timing, kept up to date and read between its updates, tells the wave what
+    // the stream still holds, which it needs only where the stream stops through the gaps.
+    pa_stream_flags_t flags;
 };
 // PulseAudio: 44 ms from our write to the speaker, asked for 12 ms at a time. The server keeps
 // about 10 ms of that in its own mixing buffer, a key is heard about 40 ms after it is
 // pressed, and we wake about 80 times a second while a tone sounds. Larger requests would
 // leave the server less than a millisecond to mix in, and it would wake thousands of times a
-// second for it. A stopped stream starts again at once, where its samples say, so it may stop
-// as soon as all it holds is silence.
-constexpr Buffering PULSEAUDIO{44000, 12000, 44000 + 12000};
+// second for it. A stopped stream starts again at once, so it may stop as soon as all it holds
+// is silence; the server's timing then says where its samples stand, as the server asks for
+// its own 10 ms only once the stream runs again.
+constexpr Buffering PULSEAUDIO{44000, 12000, 44000 + 12000,
+                               static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
+                                                              PA_STREAM_INTERPOLATE_TIMING |
+                                                              PA_STREAM_AUTO_TIMING_UPDATE)};
 // PipeWire: its graph runs in steps of 256 samples and keeps about 5 ms of the 42 ms; a request
 // of a little over three steps is answered four at a time, 47 wake-ups a second, and a key is
 // heard about 48 ms after it is pressed. A stream it starts again begins on the graph's own
 // beat, a millisecond or more off where its samples say, so ours runs on through the gaps
 // between tones and stops only after a second of silence, when its latency is set afresh.
-constexpr Buffering PIPEWIRE{42000, 16200, 1000000};
+constexpr Buffering PIPEWIRE{42000, 16200, 1000000, PA_STREAM_ADJUST_LATENCY};
 const pa_sample_spec FORMAT{PA_SAMPLE_S16NE, SquareWave::SAMPLE_RATE, 1};
 
 pa_threaded_mainloop* loop = nullptr;
@@ -55,6 +62,10 @@ void fill() {
     const size_t bytes = pa_stream_writable_size(stream);
     if (corked || bytes == static_cast<size_t>(-1) || bytes < sizeof(int16_t)) return;
     scratch.resize(bytes / sizeof(int16_t));
+    pa_usec_t held = 0;
+    int negative = 0; // no timing from the server: no answer
+    if (pa_stream_get_latency(stream, &held, &negative) == 0 && !negative)
+        wave->cardHolds(static_cast<int64_t>(held) * FORMAT.rate / 1000000);
     wave->mix(scratch.data(), static_cast<int>(scratch.size()), now());
     pa_stream_write(stream, scratch.data(), scratch.size() * sizeof(int16_t), nullptr, 0,
                     PA_SEEK_RELATIVE);
@@ -105,8 +116,8 @@ bool connectStream() {
     attr.fragsize = static_cast<uint32_t>(-1);
     pa_stream_set_state_callback(stream, onStream, nullptr);
     pa_stream_set_write_callback(stream, onWrite, nullptr);
-    return pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                      nullptr) >= 0 &&
+    return pa_stream_connect_playback(stream, nullptr, &attr, buffering.flags, nullptr, nullptr) >=
+               0 &&
            ready(streamState);
 }
 
