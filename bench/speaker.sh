@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The speaker on a real sound server: PulseAudio, or PipeWire with its pulse server, with a
-# null sink of its own, the game under Xvfb. CPU of the whole process and of each thread, 15 s on the title and 15 s in a level,
-# the median of three runs, with the game's own PulseAudio stream and SDL's dummy driver side
-# by side, and what the server itself spent meanwhile; then bench/speaker.cpp's recording from
-# the sink's monitor: tone lengths and spacing, and the key-to-sound latency.
+# null sink of its own, the game under Xvfb. CPU of the whole process and of each thread, 15 s
+# on the title and 15 s in a level, the median of three runs, with the game's own stream and
+# SDL's dummy driver side by side, and what the server itself spent meanwhile; then
+# bench/speaker.cpp's recording from the sink's monitor: tone lengths and spacing, and the
+# key-to-sound latency.
 #   bench/speaker.sh [pulseaudio|pipewire]
 # (needs pulseaudio-utils, xvfb, xdotool, libxtst-dev, bc, and pulseaudio or pipewire,
 # pipewire-pulse, wireplumber and dbus)
@@ -32,32 +33,35 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
-sink="sink_name=nul rate=48000 channels=1 format=s16le"
-answers() {
-    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && return; sleep 0.1; done
-    echo "the sound server never answered (10 s)" >&2
+# usage WHAT COMMAND...: waits up to 10 s for COMMAND to succeed, or says what never came.
+await() {
+    local what=$1
+    shift
+    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return; sleep 0.1; done
+    echo "$what never came (10 s)" >&2
     exit 1
 }
+sink="sink_name=nul rate=48000 channels=1 format=s16le"
 if [ "$kind" = pulseaudio ]; then
     pulseaudio --exit-idle-time=-1 -n --load="module-null-sink $sink" \
         --load=module-native-protocol-unix 2>/dev/null &
     servers=($!)
-    answers
+    await "PulseAudio's answer" pactl info
 else
     pipewire 2>/dev/null &
     servers=($!)
-    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
+    await "PipeWire's socket" test -S "$XDG_RUNTIME_DIR/pipewire-0"
     wireplumber 2>/dev/null &
     servers+=($!)
     pipewire-pulse 2>/dev/null &
     servers+=($!)
-    answers
+    await "PipeWire's pulse server" pactl info
     pactl load-module module-null-sink $sink >/dev/null
-    for _ in $(seq 100); do pactl set-default-sink nul 2>/dev/null && break; sleep 0.1; done
+    await "the null sink" pactl set-default-sink nul
 fi
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>display.txt >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+await "Xvfb's display" test -s display.txt
 export DISPLAY=:$(cat display.txt)
 
 hz=$(getconf CLK_TCK)

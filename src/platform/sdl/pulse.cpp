@@ -34,6 +34,9 @@ constexpr Buffering PULSEAUDIO{44000, 12000, 44000 + 12000,
 // between tones and stops only after a second of silence, when its latency is set afresh.
 constexpr Buffering PIPEWIRE{42000, 16200, 1000000, PA_STREAM_ADJUST_LATENCY};
 const pa_sample_spec FORMAT{PA_SAMPLE_S16NE, SquareWave::SAMPLE_RATE, 1};
+int64_t samplesOf(int64_t us) {
+    return us * FORMAT.rate / 1000000;
+}
 
 pa_threaded_mainloop* loop = nullptr;
 pa_context* context = nullptr;
@@ -63,13 +66,13 @@ void fill() {
     if (corked || bytes == static_cast<size_t>(-1) || bytes < sizeof(int16_t)) return;
     scratch.resize(bytes / sizeof(int16_t));
     pa_usec_t held = 0;
-    int negative = 0; // no timing from the server: no answer
+    int negative = 0; // fails until the server's timing has come, and where it is not asked for
     if (pa_stream_get_latency(stream, &held, &negative) == 0 && !negative)
-        wave->cardHolds(static_cast<int64_t>(held) * FORMAT.rate / 1000000);
+        wave->cardHolds(samplesOf(static_cast<int64_t>(held)));
     wave->mix(scratch.data(), static_cast<int>(scratch.size()), now());
     pa_stream_write(stream, scratch.data(), scratch.size() * sizeof(int16_t), nullptr, 0,
                     PA_SEEK_RELATIVE);
-    if (wave->mayPause(static_cast<int64_t>(buffering.pauseAfterUs) * FORMAT.rate / 1000000)) {
+    if (wave->mayPause(samplesOf(buffering.pauseAfterUs))) {
         drop(pa_stream_cork(stream, 1, nullptr, nullptr));
         drop(pa_stream_flush(stream, nullptr, nullptr));
         wave->paused();
