@@ -11,11 +11,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-play}
 case "$mode" in
-play) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev) ;;
-test) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev xvfb xdotool
-    wmctrl openbox clang dpkg-dev file desktop-file-utils appstream man-db emscripten nodejs npm
-    chromium) ;;
-check) packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev) ;;
+play) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev) ;;
+test) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
+    xvfb xdotool wmctrl openbox clang dpkg-dev file desktop-file-utils appstream man-db emscripten
+    nodejs npm chromium) ;;
+check) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev) ;;
 web) packages=(cmake make emscripten nodejs) ;;
 *)
     echo "usage: $0 play|test|check|web" >&2

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
 
     View v;
     const size_t opened = whole.now(); // silence still before it, however late it comes
-    if (!v.start(argv[1], "SDL_AUDIODRIVER=pulseaudio")) return 2;
+    if (!v.start(argv[1])) return 2;
     XSetInputFocus(v.d, v.w, RevertToParent, CurrentTime);
     auto tap = [&](KeySym k) { v.tap(k); };
     std::this_thread::sleep_for(std::chrono::seconds(12));

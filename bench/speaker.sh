@@ -90,11 +90,15 @@ usage() {
     done
     echo "$line server=$(percent "$sa" "$sb" "$seconds")"
 }
-for driver in pulseaudio dummy; do
+# The game's own stream (PipeWire's graph itself on PipeWire, with its pulse-protocol stream
+# beside it), then SDL's dummy driver.
+drivers=(ours dummy)
+[ "$kind" = pulseaudio ] || drivers=(ours pulseaudio dummy)
+for driver in "${drivers[@]}"; do
     : >title.txt
     : >level.txt
     for run in 1 2 3; do
-        SDL_AUDIODRIVER=$driver "$bin/fusewalk" >/dev/null 2>&1 &
+        SDL_AUDIODRIVER=${driver#ours} "$bin/fusewalk" >/dev/null 2>&1 &
         pid=$!
         sleep 3
         usage "$pid" 15 >>title.txt
@@ -106,8 +110,11 @@ for driver in pulseaudio dummy; do
         kill "$pid"
         wait "$pid" 2>/dev/null || true
     done
-    name="SDL's dummy driver"
-    [ "$driver" = dummy ] || name="$kind, the game's own stream"
+    case $driver in
+    ours) name="$kind, the game's own stream" ;;
+    pulseaudio) name="$kind, the game's stream by the pulse protocol" ;;
+    dummy) name="SDL's dummy driver" ;;
+    esac
     for where in title level; do
         echo "$name, $where (% of a core, median of 3 by the process): $(sort -t' ' -k2 -n $where.txt | sed -n 2p)"
     done

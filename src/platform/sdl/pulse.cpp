@@ -46,7 +46,7 @@ int64_t (*now)() = nullptr;
 std::vector<int16_t> scratch;
 bool corked = false;
 Buffering buffering = PULSEAUDIO;
-bool named = false; // the server has told its name
+PulseServer whose = PulseServer::none; // until the server has told its name
 
 // A change of the context's or the stream's state wakes whoever waits for it (ready()).
 void onContext(pa_context*, void*) {
@@ -84,9 +84,10 @@ void onWrite(pa_stream*, size_t, void*) {
 }
 
 void onServer(pa_context*, const pa_server_info* info, void*) {
-    if (info && info->server_name && std::strstr(info->server_name, "PipeWire"))
-        buffering = PIPEWIRE;
-    named = true;
+    whose = info && info->server_name && std::strstr(info->server_name, "PipeWire")
+                ? PulseServer::pipeWire
+                : PulseServer::pulseAudio;
+    buffering = whose == PulseServer::pipeWire ? PIPEWIRE : PULSEAUDIO;
     pa_threaded_mainloop_signal(loop, 0);
 }
 
@@ -101,7 +102,9 @@ int contextState() {
     return state == PA_CONTEXT_READY ? 1 : PA_CONTEXT_IS_GOOD(state) ? 0 : -1;
 }
 int serverNamed() {
-    return named ? 1 : PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ? 0 : -1;
+    return whose != PulseServer::none                          ? 1
+           : PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ? 0
+                                                               : -1;
 }
 int streamState() {
     const pa_stream_state_t state = pa_stream_get_state(stream);
@@ -126,14 +129,11 @@ bool connectStream() {
 
 } // namespace
 
-bool openPulse(SquareWave& w, int64_t (*clock)()) {
-    wave = &w;
-    now = clock;
+PulseServer connectPulse() {
     corked = false;
-    named = false;
-    buffering = PULSEAUDIO;
+    whose = PulseServer::none;
     loop = pa_threaded_mainloop_new();
-    if (!loop) return false;
+    if (!loop) return PulseServer::none;
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Fuse Walk");
     if (context) pa_context_set_state_callback(context, onContext, nullptr);
     bool ok = context &&
@@ -143,9 +143,19 @@ bool openPulse(SquareWave& w, int64_t (*clock)()) {
         pa_threaded_mainloop_lock(loop);
         ok = ready(contextState);
         if (ok) drop(pa_context_get_server_info(context, onServer, nullptr));
-        ok = ok && ready(serverNamed) && connectStream();
+        ok = ok && ready(serverNamed);
         pa_threaded_mainloop_unlock(loop);
     }
+    if (!ok) closePulse();
+    return ok ? whose : PulseServer::none;
+}
+
+bool openPulse(SquareWave& w, int64_t (*clock)()) {
+    wave = &w;
+    now = clock;
+    pa_threaded_mainloop_lock(loop);
+    const bool ok = connectStream();
+    pa_threaded_mainloop_unlock(loop);
     if (!ok) closePulse();
     return ok;
 }

@@ -3,6 +3,7 @@
 #include "../backend.h"
 #include "icon.h"
 #include "keys.h"
+#include "pipewire.h"
 #include "platform/files.h"
 #include "platform/png.h"
 #include "platform/scaler.h"
@@ -74,7 +75,7 @@ class SdlBackend final : public Backend {
     std::vector<Stick> sticks;
 
     SDL_AudioDeviceID audio = 0;
-    bool pulse = false;
+    bool pulse = false, pipewire = false;
     SquareWave wave;
 
   public:
@@ -183,10 +184,19 @@ void SdlBackend::open() {
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // without one, the keyboard alone
     wave.setVolume(options.volume);
-    const char* audioDriver = std::getenv("SDL_AUDIODRIVER");
-    if (!options.mute && (!audioDriver || !*audioDriver || !std::strcmp(audioDriver, "pulseaudio")))
-        pulse = openPulse(wave, deviceClock);
-    if (!options.mute && !pulse && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    // Our own streams unless another driver is asked for: into PipeWire's graph where PipeWire's
+    // pulse server answers, else to the PulseAudio server; SDL's audio where neither opens.
+    const char* driverName = std::getenv("SDL_AUDIODRIVER");
+    const bool any = !driverName || !*driverName;
+    const bool pulseAsked = !any && !std::strcmp(driverName, "pulseaudio");
+    const bool pipeWireAsked = !any && !std::strcmp(driverName, "pipewire");
+    const PulseServer server =
+        !options.mute && (any || pulseAsked) ? connectPulse() : PulseServer::none;
+    if (!options.mute && (pipeWireAsked || (any && server == PulseServer::pipeWire)))
+        pipewire = openPipeWire(wave, deviceClock);
+    if (!pipewire && server != PulseServer::none) pulse = openPulse(wave, deviceClock);
+    if (server != PulseServer::none && !pulse) closePulse();
+    if (!options.mute && !pulse && !pipewire && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = SquareWave::SAMPLE_RATE;
         want.format = AUDIO_S16SYS;
@@ -204,7 +214,8 @@ void SdlBackend::close() {
     if (audio) SDL_CloseAudioDevice(audio);
     audio = 0;
     if (pulse) closePulse();
-    pulse = false;
+    if (pipewire) closePipeWire();
+    pulse = pipewire = false;
     if (picture) SDL_FreeSurface(picture);
     picture = nullptr;
     // A window destroyed from outside is not destroyed again: SDL would do it, and close its
@@ -392,7 +403,9 @@ void SdlBackend::waitUntil(int64_t us) {
 }
 
 void SdlBackend::speaker(uint32_t divisor, int64_t us) {
-    if (pulse) {
+    if (pipewire) {
+        pipeWireChange(us, divisor);
+    } else if (pulse) {
         pulseChange(us, divisor);
     } else if (audio) {
         SDL_LockAudioDevice(audio);

@@ -1,0 +1,190 @@
+#include "pipewire.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+namespace pc::sdl {
+namespace {
+
+// The graph's usual step: asking for it keeps the graph as slow as it is by default, and we
+// wake about 47 times a second while a tone sounds, a key heard about 30 ms after it is pressed.
+constexpr const char* STEP = "1024/48000";
+constexpr int READY_S = 2; // a stream not linked to a sink by then never will be
+
+pw_thread_loop* loop = nullptr;
+pw_context* context = nullptr;
+pw_core* core = nullptr;
+pw_stream* stream = nullptr;
+spa_hook listener{};
+SquareWave* wave = nullptr;
+int64_t (*now)() = nullptr;
+
+// The wave is mixed on the graph's own thread and changed on the game's; the stream is started
+// and stopped on the loop's thread, never with this held (that waits for the graph's thread).
+std::mutex mixing;
+bool stopped = false;     // the stream stops, or has stopped, through a silence
+bool stopAsked = false;   // the graph's thread has asked the loop's to stop it
+int64_t queueSamples = 0; // what the graph holds from us, with the step being mixed
+
+// The moment of the graph's step on our clock: the samples of a step go out at its start,
+// however late its thread wakes, so the wave places them by it.
+int64_t stepUs(const pw_time& t) {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const int64_t ns = ts.tv_sec * 1000000000LL + ts.tv_nsec;
+    const int64_t us = now();
+    return t.now > 0 && t.now <= ns ? us - (ns - t.now) / 1000 : us;
+}
+// What the graph holds ahead of our next sample: the sink's delay, in the graph's ticks, and
+// what is still queued or being resampled, in ours.
+int64_t heldSamples(const pw_time& t) {
+    const int64_t delay = t.rate.denom > 0 ? t.delay * t.rate.num * SquareWave::SAMPLE_RATE /
+                                                 static_cast<int64_t>(t.rate.denom)
+                                           : 0;
+    return std::max<int64_t>(delay, 0) + static_cast<int64_t>(t.buffered) +
+           static_cast<int64_t>(t.queued / sizeof(int16_t));
+}
+
+int onStop(spa_loop*, bool, uint32_t, const void*, size_t, void*) {
+    bool stop;
+    {
+        std::lock_guard<std::mutex> lock(mixing);
+        stopAsked = false;
+        stop = !stopped && wave->mayPause(queueSamples);
+        if (stop) {
+            wave->paused();
+            stopped = true;
+        }
+    }
+    if (stop) pw_stream_set_active(stream, false);
+    return 0;
+}
+
+// Each step of the graph while the stream runs. Once all the graph holds from us is silence,
+// the loop's thread is asked to stop the stream until the next change.
+void onProcess(void*) {
+    pw_buffer* b = pw_stream_dequeue_buffer(stream);
+    if (!b) return;
+    spa_data& d = b->buffer->datas[0];
+    auto* out = static_cast<int16_t*>(d.data);
+    uint32_t n = out ? d.maxsize / sizeof(int16_t) : 0;
+    if (b->requested > 0) n = std::min<uint32_t>(n, static_cast<uint32_t>(b->requested));
+    pw_time t{};
+    pw_stream_get_time_n(stream, &t, sizeof t);
+    bool stop = false;
+    {
+        std::lock_guard<std::mutex> lock(mixing);
+        if (n > 0 && stopped) {
+            std::memset(out, 0, n * sizeof(int16_t));
+        } else if (n > 0) {
+            const int64_t held = heldSamples(t);
+            wave->cardHolds(held);
+            wave->mix(out, static_cast<int>(n), stepUs(t));
+            queueSamples = held + n;
+            stop = !stopAsked && wave->mayPause(queueSamples);
+            stopAsked = stopAsked || stop;
+        }
+    }
+    d.chunk->offset = 0;
+    d.chunk->stride = sizeof(int16_t);
+    d.chunk->size = n * sizeof(int16_t);
+    pw_stream_queue_buffer(stream, b);
+    if (stop) pw_loop_invoke(pw_thread_loop_get_loop(loop), onStop, 0, nullptr, 0, false, nullptr);
+}
+
+void onState(void*, pw_stream_state, pw_stream_state, const char*) {
+    pw_thread_loop_signal(loop, false);
+}
+
+pw_stream_events events() {
+    pw_stream_events e{};
+    e.version = PW_VERSION_STREAM_EVENTS;
+    e.state_changed = onState;
+    e.process = onProcess;
+    return e;
+}
+const pw_stream_events EVENTS = events();
+
+bool connectStream() {
+    stream = pw_stream_new(core, "Speaker",
+                           pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
+                                             "Playback", PW_KEY_MEDIA_ROLE, "Game",
+                                             PW_KEY_NODE_LATENCY, STEP, nullptr));
+    if (!stream) return false;
+    pw_stream_add_listener(stream, &listener, &EVENTS, nullptr);
+    uint8_t pod[256];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(pod, sizeof pod);
+    spa_audio_info_raw format{};
+    format.format = SPA_AUDIO_FORMAT_S16;
+    format.rate = SquareWave::SAMPLE_RATE;
+    format.channels = 1;
+    const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &format)};
+    if (pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                          static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT |
+                                                       PW_STREAM_FLAG_MAP_BUFFERS |
+                                                       PW_STREAM_FLAG_RT_PROCESS),
+                          params, 1) < 0)
+        return false;
+    // Linked to a sink and running, or given up on.
+    for (;;) {
+        const pw_stream_state state = pw_stream_get_state(stream, nullptr);
+        if (state == PW_STREAM_STATE_STREAMING) return true;
+        if (state == PW_STREAM_STATE_ERROR || pw_thread_loop_timed_wait(loop, READY_S) != 0)
+            return false;
+    }
+}
+
+} // namespace
+
+bool openPipeWire(SquareWave& w, int64_t (*clock)()) {
+    wave = &w;
+    now = clock;
+    stopped = stopAsked = false;
+    pw_init(nullptr, nullptr);
+    loop = pw_thread_loop_new("speaker", nullptr);
+    if (!loop) return false;
+    context = pw_context_new(pw_thread_loop_get_loop(loop),
+                             pw_properties_new(PW_KEY_APP_NAME, "Fuse Walk", nullptr), 0);
+    bool ok = context && pw_thread_loop_start(loop) >= 0;
+    if (ok) {
+        pw_thread_loop_lock(loop);
+        core = pw_context_connect(context, nullptr, 0);
+        ok = core && connectStream();
+        pw_thread_loop_unlock(loop);
+    }
+    if (!ok) closePipeWire();
+    return ok;
+}
+
+void closePipeWire() {
+    if (loop) pw_thread_loop_stop(loop);
+    if (stream) pw_stream_destroy(stream);
+    if (core) pw_core_disconnect(core);
+    if (context) pw_context_destroy(context);
+    if (loop) pw_thread_loop_destroy(loop);
+    stream = nullptr;
+    core = nullptr;
+    context = nullptr;
+    loop = nullptr;
+}
+
+void pipeWireChange(int64_t us, uint32_t divisor) {
+    bool start;
+    {
+        std::lock_guard<std::mutex> lock(mixing);
+        wave->change(us, divisor, now());
+        start = stopped;
+        stopped = false;
+    }
+    if (!start) return;
+    pw_thread_loop_lock(loop);
+    pw_stream_set_active(stream, true);
+    pw_thread_loop_unlock(loop);
+}
+
+} // namespace pc::sdl

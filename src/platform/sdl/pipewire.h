@@ -1,0 +1,26 @@
+// The speaker straight into PipeWire's graph. The wave is mixed on the graph's own thread at
+// each of its steps, placed by the step's exact moment and what the sink still holds, so the
+// stream can stop through every silence and start again without a tone moving; through the
+// pulse protocol a restarted stream begins on the graph's beat, which it does not tell.
+#pragma once
+#include "platform/squarewave.h"
+
+#include <cstdint>
+
+namespace pc::sdl {
+
+#ifdef FUSEWALK_PIPEWIRE
+// False when no PipeWire graph takes the stream.
+bool openPipeWire(SquareWave& wave, int64_t (*clock)());
+void closePipeWire();
+// A change of the speaker, handed over from the game's thread.
+void pipeWireChange(int64_t us, uint32_t divisor);
+#else // built without libpipewire: the pulse protocol or SDL's audio
+inline bool openPipeWire(SquareWave&, int64_t (*)()) {
+    return false;
+}
+inline void closePipeWire() {}
+inline void pipeWireChange(int64_t, uint32_t) {}
+#endif
+
+} // namespace pc::sdl
