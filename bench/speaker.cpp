@@ -8,7 +8,7 @@
 // Two recordings run side by side. The server goes back over what it has already mixed when a
 // stream starts (so its sound starts at once), and a recorder that has been handed those
 // samples keeps them: the one with 300 ms fragments hears what a speaker would, for the tones
-// and the key's thud; the one with 10 ms fragments tells at once when a beep has ended. Each
+// and the key's thud; the one with 25 ms fragments tells soon when a beep has ended. Each
 // recording's samples are put on the steady clock by its earliest delivery, so the latency
 // does not depend on how often a recorder is handed its samples; and neither recorder asks for
 // less latency than the game does, which on PipeWire would make the whole graph run faster.
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: speaker GAME MONITOR\n");
         return 2;
     }
-    if (!quick.start(argv[2], 10) || !whole.start(argv[2], 300)) return 2;
+    if (!quick.start(argv[2], 25) || !whole.start(argv[2], 300)) return 2;
     waitFor([] { return quick.now() > 4800 && whole.now() > 4800; }, "the recorders");
 
     View v;

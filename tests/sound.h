@@ -41,21 +41,18 @@ inline std::vector<ToneStretch> toneStretches(const std::vector<int16_t>& s) {
 // the next change it starts again with a whole queue. A server like PulseAudio keeps `aheadUs`
 // of the queue in its own mixing buffer, which a stream started again is asked for only at its
 // next request; its requests are answered up to `lateUs` late, as a busy thread answers them,
-// and it tells what it holds before each. A graph like PipeWire's (`beatUs`) asks for one step
-// at the start of each, on its own beat, also for a stream started again, and tells the step's
-// moment and what it holds.
+// and it tells what it holds before each.
 class PausingCard {
   public:
+    static constexpr int64_t QUEUE_US = 44000, REQUEST_US = 12000;
     std::vector<int16_t> heard; // from the moment it opened on
     int requests = 0, pauses = 0;
 
-    PausingCard(pc::SquareWave& wave, int64_t openedUs, int64_t aheadUs = 0, int64_t lateUs = 0,
-                int64_t beatUs = 0)
-        : wave(wave), openedAt(openedUs), nextRequest(openedUs), ahead(aheadUs), late(lateUs),
-          beat(beatUs), queueUs(beatUs ? beatUs : 44000), requestUs(beatUs ? beatUs : 12000) {}
+    PausingCard(pc::SquareWave& wave, int64_t openedUs, int64_t aheadUs = 0, int64_t lateUs = 0)
+        : wave(wave), openedAt(openedUs), nextRequest(openedUs), ahead(aheadUs), late(lateUs) {}
     // The card's own thread, up to wall-clock time us.
     void runTo(int64_t us) {
-        for (; !paused && nextRequest <= us; nextRequest += requestUs)
+        for (; !paused && nextRequest <= us; nextRequest += REQUEST_US)
             request(nextRequest, 0, late);
         playTo(us);
     }
@@ -64,12 +61,8 @@ class PausingCard {
         wave.change(us, divisor, arrivedUs);
         if (!paused) return;
         paused = false;
-        if (beat) {
-            nextRequest = openedAt + (arrivedUs - openedAt + beat - 1) / beat * beat;
-            return;
-        }
         request(arrivedUs, ahead, 0);
-        nextRequest = arrivedUs + requestUs;
+        nextRequest = arrivedUs + REQUEST_US;
     }
 
   private:
@@ -87,15 +80,15 @@ class PausingCard {
     void request(int64_t us, int64_t shortUs, int64_t lateUs) {
         playTo(us);
         std::vector<int16_t> fresh(static_cast<size_t>(
-            std::max<int64_t>(samplesOf(queueUs - shortUs) - std::ssize(queue), 0)));
+            std::max<int64_t>(samplesOf(QUEUE_US - shortUs) - std::ssize(queue), 0)));
         seed = seed * 1103515245 + 12345;
         const int64_t answered =
             us + (lateUs && requests ? static_cast<int64_t>(seed >> 8) % (lateUs + 1) : 0);
         ++requests;
-        if (ahead || beat) wave.cardHolds(std::ssize(queue) - samplesOf(answered - us));
+        if (ahead) wave.cardHolds(std::ssize(queue) - samplesOf(answered - us));
         wave.mix(fresh.data(), static_cast<int>(fresh.size()), answered);
         queue.insert(queue.end(), fresh.begin(), fresh.end());
-        if (!wave.mayPause(samplesOf(queueUs + requestUs))) return;
+        if (!wave.mayPause(samplesOf(QUEUE_US + REQUEST_US))) return;
         queue.clear();
         wave.paused();
         paused = true;
@@ -103,7 +96,7 @@ class PausingCard {
     }
 
     pc::SquareWave& wave;
-    int64_t openedAt, nextRequest, ahead, late, beat, queueUs, requestUs;
+    int64_t openedAt, nextRequest, ahead, late;
     uint32_t seed = 1;
     std::deque<int16_t> queue;
     bool paused = false;

@@ -96,16 +96,13 @@ TEST(SquareWave, AfterAStallTheBeepsGoOnAtTheirLengthWithoutCatchingUp) {
 // A card that stops through every silence, as a sound server's stream does, hears each beep as
 // far after its moment as the last, also after a change came late and the latency rose, and
 // also on a server that asks for part of its queue only once the stream runs again and whose
-// requests are answered late by varying amounts, and on a graph that starts it again on its own
-// beat; after a long silence the latency is as low as at first.
+// requests are answered late by varying amounts; after a long silence the latency is as low
+// as at first.
 TEST(SquareWave, ACardThatStopsThroughSilenceKeepsEachGapAndLowersTheLatencyAfterALongOne) {
-    struct Card {
-        int64_t aheadUs, lateUs, beatUs;
-    };
-    for (const Card c : {Card{0, 0, 0}, Card{10000, 1500, 0}, Card{0, 0, 16000}}) {
-        SCOPED_TRACE(testing::Message() << c.aheadUs << " ahead, beat " << c.beatUs);
+    for (int64_t aheadUs : {0, 10000}) {
+        SCOPED_TRACE(aheadUs);
         SquareWave wave;
-        PausingCard card(wave, 0, c.aheadUs, c.lateUs, c.beatUs);
+        PausingCard card(wave, 0, aheadUs, aheadUs ? 1500 : 0);
         const int64_t unit = 494330, beep = 164777; // 9 and 3 ticks
         std::vector<int64_t> asked;
         for (int64_t t = 100000; t < 12000000; t += unit) {

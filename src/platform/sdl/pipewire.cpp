@@ -12,8 +12,11 @@ namespace pc::sdl {
 namespace {
 
 // The graph's usual step: asking for it keeps the graph as slow as it is by default, and we
-// wake about 47 times a second while a tone sounds, a key heard about 30 ms after it is pressed.
+// wake about 47 times a second while the speaker plays, a key heard about 27 ms after it is pressed.
 constexpr const char* STEP = "1024/48000";
+// The graph stalls for a moment as a stream joins it, so ours stops only after a second of
+// silence, when the latency is set afresh anyway: through the gaps between tones it runs on.
+constexpr int64_t STOP_AFTER_SAMPLES = SquareWave::SAMPLE_RATE;
 constexpr int READY_S = 2; // a stream not linked to a sink by then never will be
 
 pw_thread_loop* loop = nullptr;
@@ -27,35 +30,23 @@ int64_t (*now)() = nullptr;
 // The wave is mixed on the graph's own thread and changed on the game's; the stream is started
 // and stopped on the loop's thread, never with this held (that waits for the graph's thread).
 std::mutex mixing;
-bool stopped = false;     // the stream stops, or has stopped, through a silence
-bool stopAsked = false;   // the graph's thread has asked the loop's to stop it
-int64_t queueSamples = 0; // what the graph holds from us, with the step being mixed
+bool stopped = false;   // the stream stops, or has stopped, through a silence
+bool stopAsked = false; // the graph's thread has asked the loop's to stop it
 
-// The moment of the graph's step on our clock: the samples of a step go out at its start,
-// however late its thread wakes, so the wave places them by it.
+// The moment the graph's step began, on our clock: its samples go out at a fixed delay after
+// it, however late our thread wakes, so the wave places them by it.
 int64_t stepUs(const pw_time& t) {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     const int64_t ns = ts.tv_sec * 1000000000LL + ts.tv_nsec;
-    const int64_t us = now();
-    return t.now > 0 && t.now <= ns ? us - (ns - t.now) / 1000 : us;
+    return t.now > 0 && t.now <= ns ? now() - (ns - t.now) / 1000 : now();
 }
-// What the graph holds ahead of our next sample: the sink's delay, in the graph's ticks, and
-// what is still queued or being resampled, in ours.
-int64_t heldSamples(const pw_time& t) {
-    const int64_t delay = t.rate.denom > 0 ? t.delay * t.rate.num * SquareWave::SAMPLE_RATE /
-                                                 static_cast<int64_t>(t.rate.denom)
-                                           : 0;
-    return std::max<int64_t>(delay, 0) + static_cast<int64_t>(t.buffered) +
-           static_cast<int64_t>(t.queued / sizeof(int16_t));
-}
-
 int onStop(spa_loop*, bool, uint32_t, const void*, size_t, void*) {
     bool stop;
     {
         std::lock_guard<std::mutex> lock(mixing);
         stopAsked = false;
-        stop = !stopped && wave->mayPause(queueSamples);
+        stop = !stopped && wave->mayPause(STOP_AFTER_SAMPLES);
         if (stop) {
             wave->paused();
             stopped = true;
@@ -65,8 +56,8 @@ int onStop(spa_loop*, bool, uint32_t, const void*, size_t, void*) {
     return 0;
 }
 
-// Each step of the graph while the stream runs. Once all the graph holds from us is silence,
-// the loop's thread is asked to stop the stream until the next change.
+// Each step of the graph while the stream runs. After a second of silence the loop's thread is
+// asked to stop the stream until the next change.
 void onProcess(void*) {
     pw_buffer* b = pw_stream_dequeue_buffer(stream);
     if (!b) return;
@@ -82,11 +73,8 @@ void onProcess(void*) {
         if (n > 0 && stopped) {
             std::memset(out, 0, n * sizeof(int16_t));
         } else if (n > 0) {
-            const int64_t held = heldSamples(t);
-            wave->cardHolds(held);
             wave->mix(out, static_cast<int>(n), stepUs(t));
-            queueSamples = held + n;
-            stop = !stopAsked && wave->mayPause(queueSamples);
+            stop = !stopAsked && wave->mayPause(STOP_AFTER_SAMPLES);
             stopAsked = stopAsked || stop;
         }
     }

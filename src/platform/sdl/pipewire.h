@@ -1,7 +1,6 @@
 // The speaker straight into PipeWire's graph. The wave is mixed on the graph's own thread at
-// each of its steps, placed by the step's exact moment and what the sink still holds, so the
-// stream can stop through every silence and start again without a tone moving; through the
-// pulse protocol a restarted stream begins on the graph's beat, which it does not tell.
+// each of its steps, placed by the step's own moment, which the graph tells: a step costs a
+// third of what a request through its pulse server does, and the graph keeps its usual pace.
 #pragma once
 #include "platform/squarewave.h"
 
