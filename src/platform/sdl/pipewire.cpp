@@ -11,8 +11,9 @@
 namespace pc::sdl {
 namespace {
 
-// The graph's usual step: asking for it keeps the graph as slow as it is by default, and we
-// wake about 47 times a second while the speaker plays, a key heard about 27 ms after it is pressed.
+// The graph's usual step: asking for it keeps the graph as slow as it is by default; we wake
+// about 47 times a second while the speaker plays, and a key is heard about 27 ms after it is
+// pressed.
 constexpr const char* STEP = "1024/48000";
 // The graph stalls for a moment as a stream joins it, so ours stops only after a second of
 // silence, when the latency is set afresh anyway: through the gaps between tones it runs on.
