@@ -42,6 +42,9 @@ int64_t stepUs(const pw_time& t) {
     const int64_t ns = ts.tv_sec * 1000000000LL + ts.tv_nsec;
     return t.now > 0 && t.now <= ns ? now() - (ns - t.now) / 1000 : now();
 }
+
+// On the loop's thread, as the graph's asked: the stream stops if it is silent still (a change
+// may have come meanwhile).
 int onStop(spa_loop*, bool, uint32_t, const void*, size_t, void*) {
     bool stop;
     {
