@@ -59,6 +59,41 @@ TEST(SquareWave, InaudibleTonesAreSilentAndSilenceIsZero) {
     EXPECT_NEAR(static_cast<double>(s[0].flips), 20, 1) << "ten periods of 100 Hz";
 }
 
+// Changes handed over a little later as the game runs on (its first wake-ups on time, later
+// ones up to a millisecond late, as its waits may be) move no beep, from the first on.
+TEST(SquareWave, WakeUpsThatComeLaterAfterAWhileMoveNoBeep) {
+    SquareWave wave;
+    const int64_t unit = 494330, beep = 164777; // 9 and 3 ticks
+    struct Change {
+        int64_t us, arrived;
+        uint32_t divisor;
+    };
+    std::vector<Change> changes;
+    for (int64_t t = 100000, i = 0; t < 5000000; t += unit, ++i) {
+        const int64_t late = i < 2 ? 100 : 900;
+        changes.push_back({t, t + late, 11931});
+        changes.push_back({t + beep, t + beep + late, 0});
+    }
+    // The card asks for 512 samples at a time; each change is handed over as it arrives.
+    std::vector<int16_t> out;
+    size_t next = 0;
+    for (int64_t t = 0; t < 5500000; t = static_cast<int64_t>(out.size()) * 1000000 / 48000) {
+        for (; next < changes.size() && changes[next].arrived <= t; ++next)
+            wave.change(changes[next].us, changes[next].divisor, changes[next].arrived);
+        out.resize(out.size() + 512);
+        wave.mix(out.data() + out.size() - 512, 512, t);
+    }
+    std::vector<ToneStretch> heard = toneStretches(out);
+    ASSERT_EQ(heard.size(), 10u);
+    const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].length / perMs, beep / 1000.0, 0.5) << "beep " << i;
+        if (i > 0) {
+            EXPECT_NEAR((heard[i].start - heard[i - 1].start) / perMs, unit / 1000.0, 0.5) << i;
+        }
+    }
+}
+
 // A card that stops for ten seconds (the process stopped, the laptop asleep) drops what it
 // missed: from the first change after it, every beep has its length and its place.
 TEST(SquareWave, AfterAStallTheBeepsGoOnAtTheirLengthWithoutCatchingUp) {
