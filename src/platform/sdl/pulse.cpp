@@ -27,9 +27,10 @@ constexpr Buffering PULSEAUDIO{44000, 12000, 44000 + 12000,
                                static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
                                                               PA_STREAM_INTERPOLATE_TIMING |
                                                               PA_STREAM_AUTO_TIMING_UPDATE)};
-// PipeWire: its graph runs in steps of 256 samples and keeps about 5 ms of the 42 ms; a request
-// of a little over three steps is answered four at a time, 47 wake-ups a second, and a key is
-// heard about 48 ms after it is pressed. A stream it starts again begins on the graph's own
+// PipeWire's pulse server (where the game is built without libpipewire, or asked to): with its
+// graph in steps of 256 samples it keeps about 5 ms of the 42 ms; a request of a little over
+// three steps is answered four at a time, 47 wake-ups a second, and a key is heard about 48 ms
+// after it is pressed. A stream it starts again begins on the graph's own
 // beat, a millisecond or more off where its samples say, so ours runs on through the gaps
 // between tones and stops only after a second of silence, when its latency is set afresh.
 constexpr Buffering PIPEWIRE{42000, 16200, 1000000, PA_STREAM_ADJUST_LATENCY};
@@ -45,8 +46,10 @@ SquareWave* wave = nullptr;
 int64_t (*now)() = nullptr;
 std::vector<int16_t> scratch;
 bool corked = false;
-Buffering buffering = PULSEAUDIO;
 PulseServer whose = PulseServer::none; // until the server has told its name
+const Buffering& buffering() {
+    return whose == PulseServer::pipeWire ? PIPEWIRE : PULSEAUDIO;
+}
 
 // A change of the context's or the stream's state wakes whoever waits for it (ready()).
 void onContext(pa_context*, void*) {
@@ -72,7 +75,7 @@ void fill() {
     wave->mix(scratch.data(), static_cast<int>(scratch.size()), now());
     pa_stream_write(stream, scratch.data(), scratch.size() * sizeof(int16_t), nullptr, 0,
                     PA_SEEK_RELATIVE);
-    if (wave->mayPause(samplesOf(buffering.pauseAfterUs))) {
+    if (wave->mayPause(samplesOf(buffering().pauseAfterUs))) {
         drop(pa_stream_cork(stream, 1, nullptr, nullptr));
         drop(pa_stream_flush(stream, nullptr, nullptr));
         wave->paused();
@@ -87,7 +90,6 @@ void onServer(pa_context*, const pa_server_info* info, void*) {
     whose = info && info->server_name && std::strstr(info->server_name, "PipeWire")
                 ? PulseServer::pipeWire
                 : PulseServer::pulseAudio;
-    buffering = whose == PulseServer::pipeWire ? PIPEWIRE : PULSEAUDIO;
     pa_threaded_mainloop_signal(loop, 0);
 }
 
@@ -116,14 +118,14 @@ bool connectStream() {
     if (!stream) return false;
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(buffering.queueUs, &FORMAT));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(buffering().queueUs, &FORMAT));
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(buffering.requestUs, &FORMAT));
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(buffering().requestUs, &FORMAT));
     attr.fragsize = static_cast<uint32_t>(-1);
     pa_stream_set_state_callback(stream, onStream, nullptr);
     pa_stream_set_write_callback(stream, onWrite, nullptr);
-    return pa_stream_connect_playback(stream, nullptr, &attr, buffering.flags, nullptr, nullptr) >=
-               0 &&
+    return pa_stream_connect_playback(stream, nullptr, &attr, buffering().flags, nullptr,
+                                      nullptr) >= 0 &&
            ready(streamState);
 }
 
