@@ -13,9 +13,10 @@ mode=${1:-play}
 case "$mode" in
 play) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev) ;;
 test) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
-    xvfb xdotool wmctrl openbox clang dpkg-dev file desktop-file-utils appstream man-db emscripten
-    nodejs npm chromium) ;;
-check) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev) ;;
+    clang-format xvfb xdotool wmctrl openbox clang dpkg-dev file desktop-file-utils appstream
+    man-db emscripten nodejs npm chromium) ;;
+check) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
+    clang-format) ;;
 web) packages=(cmake make emscripten nodejs) ;;
 *)
     echo "usage: $0 play|test|check|web" >&2
@@ -54,12 +55,12 @@ done
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 # Another apt (a second copy of this script, the system's own updates) may hold the lock a while.
-install() { # LOG
+install_missing() { # LOG
     step "installing ${#missing[@]} packages: ${missing[*]}" "$1" "${sudo[@]}" env \
         DEBIAN_FRONTEND=noninteractive bash -c 'apt-get -o DPkg::Lock::Timeout=600 update -qq &&
             apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$@"' apt "${missing[@]}"
 }
-[ ${#missing[@]} -eq 0 ] || install apt.log
+[ ${#missing[@]} -eq 0 ] || install_missing apt.log
 
 # libFuzzer's runtime comes with the clang of the same version.
 if [ "$mode" = test ]; then
@@ -67,7 +68,7 @@ if [ "$mode" = test ]; then
     rt=libclang-rt-$clang_major-dev
     if ! dpkg-query -W -f='${Status}' "$rt" 2>/dev/null | grep -q "install ok installed"; then
         missing=("$rt")
-        install apt-rt.log
+        install_missing apt-rt.log
     fi
 fi
 

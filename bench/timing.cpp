@@ -1,7 +1,7 @@
 // How well delay and biosTicks keep to the wall clock on the SDL backend.
-#include "platform/graphics.h"
+#include "platform/draw/graphics.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/timer.h"
+#include "platform/time/timer.h"
 
 #include <chrono>
 #include <cstdio>

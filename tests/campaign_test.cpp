@@ -111,7 +111,7 @@ TEST_F(Campaign, BoardsGrowEveryFourthLevelFromTheStart) {
     EXPECT_EQ(player.attempts, expected);
     EXPECT_EQ(player.scenes, (std::vector<int>{10, 15, 20}));
     EXPECT_EQ(gs.level, 21);
-    EXPECT_EQ(gs.lives, 3);
+    EXPECT_EQ(gs.lives, GameState{}.lives);
     EXPECT_EQ(gs.inGame, 1);
 }
 

@@ -1,10 +1,10 @@
 #include "helpers.h"
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/random.h"
-#include "platform/speaker.h"
-#include "platform/timer.h"
+#include "platform/draw/console.h"
+#include "platform/input/keyboard.h"
+#include "platform/seam/backend.h"
+#include "platform/sound/speaker.h"
+#include "platform/time/random.h"
+#include "platform/time/timer.h"
 
 using namespace pc;
 

@@ -1,6 +1,6 @@
 #include "board/items.h"
 #include "helpers.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 #include "ui/effects.h"
 #include "ui/frame.h"
 

@@ -1,5 +1,5 @@
 #include "helpers.h"
-#include "platform/fonts.h"
+#include "platform/draw/fonts.h"
 
 #include <cstring>
 

@@ -1,14 +1,14 @@
 // Shared set-up for the suites: a fresh headless run, keys, pixels and the speaker log.
 #pragma once
 #include "board/board.h"
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/draw/console.h"
+#include "platform/draw/graphics.h"
 #include "platform/headless/headless.h"
-#include "platform/keyboard.h"
-#include "platform/scancodes.h"
-#include "platform/speaker.h"
-#include "platform/timer.h"
+#include "platform/input/keyboard.h"
+#include "platform/seam/backend.h"
+#include "platform/seam/scancodes.h"
+#include "platform/sound/speaker.h"
+#include "platform/time/timer.h"
 #include "state/gamestate.h"
 
 #include <gtest/gtest.h>

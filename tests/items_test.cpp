@@ -1,6 +1,6 @@
 #include "board/items.h"
 #include "helpers.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 #include "play/actions.h"
 #include "ui/frame.h"
 
@@ -35,8 +35,8 @@ TEST(Items, KindsFollowTheDrawsAndTheirCounters) {
         for (int16_t level : {14, 15}) {
             int16_t kind = awardAt(c.seconds, level);
             EXPECT_EQ(kind, level < 15 ? c.below15 : c.from15) << c.seconds << " at " << level;
-            EXPECT_EQ(gs.lives, kind == ITEM_LIFE ? 4 : 3);
-            EXPECT_EQ(gs.smartBombs, kind == ITEM_BOMB ? 4 : 3);
+            EXPECT_EQ(gs.lives, GameState{}.lives + (kind == ITEM_LIFE));
+            EXPECT_EQ(gs.smartBombs, GameState{}.smartBombs + (kind == ITEM_BOMB));
         }
 }
 

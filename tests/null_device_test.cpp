@@ -1,8 +1,8 @@
 // The smallest device that runs the game, built by HACKING.md's recipe for a new device: it
 // implements Backend and nothing else, and the whole program runs on it to its farewell.
 #include "board/board.h"
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/seam/backend.h"
 #include "shell/main.h"
 #include "state/gamestate.h"
 
@@ -43,7 +43,6 @@ TEST(NullDevice, RunsTheWholeGameToItsFarewell) {
     NullDevice device;
     pc::setBackend(&device);
     pc::resetQuit();
-    pc::resetPlatformState();
     gs = GameState{};
     board = Board{};
     testing::internal::CaptureStdout();

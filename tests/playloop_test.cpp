@@ -1,7 +1,7 @@
 #include "helpers.h"
-#include "platform/backend.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "platform/input/keyboard.h"
+#include "platform/seam/backend.h"
+#include "platform/sound/speaker.h"
 #include "play/playloop.h"
 #include "ui/frame.h"
 
@@ -169,7 +169,8 @@ TEST_F(PlayLoop, APauseRequestOfTheDevicePausesAsF10) {
     pressAt(5500, {ESC, ESC});
     ASSERT_TRUE(play());
     EXPECT_EQ(result, LEVEL_QUIT);
-    EXPECT_EQ(gs.smartBombs, 3) << "Space only answered the dialog";
+    EXPECT_EQ(gs.smartBombs, GameState{}.smartBombs)
+        << "the Space that answered the pause dialog fired a smart bomb too";
 }
 
 TEST_F(PlayLoop, SoundKeyTogglesDuringPlay) {
@@ -315,7 +316,7 @@ TEST_F(PlayLoop, TimerBoosterAndLifeBoosterShowAtOnce) {
     board.contents[1][2] = CELL_ITEM;
     pressAt(30, {RIGHT});
     pressAt(1000, {'k'});
-    headless::at(1100, [] { EXPECT_EQ(gs.lives, 4); });
+    headless::at(1100, [] { EXPECT_EQ(gs.lives, GameState{}.lives + 1); });
     pressAt(1200, {ESC, ESC});
     ASSERT_TRUE(play());
 
@@ -327,7 +328,7 @@ TEST_F(PlayLoop, TimerBoosterAndLifeBoosterShowAtOnce) {
     pressAt(1000, {DOWN});
     headless::at(1100, [] {
         EXPECT_EQ(board.explored[2][2], 0);
-        EXPECT_EQ(gs.smartBombs, 4);
+        EXPECT_EQ(gs.smartBombs, GameState{}.smartBombs + 1);
     });
     pressAt(1200, {ESC, ESC});
     ASSERT_TRUE(play());
@@ -356,7 +357,7 @@ TEST_F(PlayLoop, BlownUpKeySquareStillGivesTheKey) {
         EXPECT_EQ(board.contents[1][2], CELL_EMPTY);
         EXPECT_EQ(board.contents[2][2], CELL_KEY);
         EXPECT_EQ(board.explored[2][2], 1);
-        EXPECT_EQ(gs.smartBombs, 2);
+        EXPECT_EQ(gs.smartBombs, GameState{}.smartBombs - 1);
     });
     pressAt(1000, {DOWN, RIGHT});
     pressAt(2500, {'k'});

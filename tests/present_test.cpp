@@ -1,7 +1,7 @@
 // What reaches the player's screen: every change is presented before the game waits, and a
 // change that answers a key at once.
 #include "helpers.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 #include "play/playloop.h"
 #include "ui/effects.h"
 #include "ui/frame.h"

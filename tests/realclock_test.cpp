@@ -2,12 +2,12 @@
 // every call costs a little, every sleep wakes up late by a random amount, and the sound card
 // asks for its samples in bursts. What the game does must not depend on any of that.
 #include "helpers.h"
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/replay.h"
-#include "platform/squarewave.h"
-#include "platform/timer.h"
+#include "platform/input/keyboard.h"
+#include "platform/replay/replay.h"
+#include "platform/seam/backend.h"
+#include "platform/sound/squarewave.h"
+#include "platform/time/clock.h"
+#include "platform/time/timer.h"
 #include "play/playloop.h"
 #include "screens/screens.h"
 #include "shell/main.h"

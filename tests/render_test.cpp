@@ -1,5 +1,5 @@
 #include "helpers.h"
-#include "platform/speaker.h"
+#include "platform/sound/speaker.h"
 #include "play/actions.h"
 #include "ui/frame.h"
 #include "ui/render.h"

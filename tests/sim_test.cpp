@@ -1,5 +1,6 @@
 // fusewalk-sim as a player of scripts: its commands, its errors and its exit statuses.
-#include "platform/replay.h"
+#include "platform/replay/replay.h"
+#include "state/gamestate.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,7 @@ TEST_F(Sim, SettingsFileFaults) {
 // Whole games scripted in tests/sim, checked through their dumps, shots and the settings file.
 class SimGame : public Sim {
   protected:
+    const GameState fresh; // what a run starts with
     SimRun play(const std::string& name) const {
         std::ifstream in(std::string(FUSEWALK_TEST_DIR) + "/sim/" + name);
         std::ostringstream s;
@@ -249,7 +251,7 @@ TEST_F(SimGame, ClearsALevel) {
     EXPECT_EQ(value("at-key.txt", "keyFound"), "1");
     EXPECT_EQ(value("at-key.txt", "score"), "4");
     EXPECT_EQ(value("cleared.txt", "level"), "2");
-    EXPECT_EQ(value("cleared.txt", "lives"), "3");
+    EXPECT_EQ(value("cleared.txt", "lives"), std::to_string(fresh.lives));
     int score = std::stoi(value("cleared.txt", "score"));
     EXPECT_GT(score, 16 + 140) << "16 squares and the time bonus";
     EXPECT_EQ(value("cleared.txt", "keyFound"), "0") << "level 2 has begun";
@@ -259,7 +261,7 @@ TEST_F(SimGame, LosesALifeAndReplaysTheLevel) {
     SimRun r = play("lose_life.sim");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(value("retry.txt", "level"), "1");
-    EXPECT_EQ(value("retry.txt", "lives"), "2");
+    EXPECT_EQ(value("retry.txt", "lives"), std::to_string(fresh.lives - 1));
     EXPECT_EQ(value("retry.txt", "score"), "4") << "3 squares, then the new attempt's start";
     std::string d = file("retry.txt");
     EXPECT_EQ(d.substr(d.find("explored\n") + 9, 11), "10000000000") << "a fresh board";
@@ -268,7 +270,7 @@ TEST_F(SimGame, LosesALifeAndReplaysTheLevel) {
 TEST_F(SimGame, TimerRunsOut) {
     SimRun r = play("timeout.sim");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(value("timed-out.txt", "lives"), "2");
+    EXPECT_EQ(value("timed-out.txt", "lives"), std::to_string(fresh.lives - 1));
     std::string log = file("beeps.txt");
     EXPECT_NE(log.find(" 380\n"), std::string::npos) << "the last unit's beep";
 }
@@ -276,7 +278,7 @@ TEST_F(SimGame, TimerRunsOut) {
 TEST_F(SimGame, PauseQuitAndANewRecord) {
     SimRun r = play("pause_record.sim");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(value("resumed.txt", "lives"), "3") << "F10 resumes";
+    EXPECT_EQ(value("resumed.txt", "lives"), std::to_string(fresh.lives)) << "F10 resumes";
     EXPECT_EQ(r.out, "Thank you for playing Fuse Walk!\n");
     EXPECT_EQ(file("fusewalk.dat"), "Ann\r\n2\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1");
 }
@@ -287,8 +289,8 @@ TEST_F(SimGame, SmartBombsCarryOverToTheNextGame) {
     EXPECT_EQ(value("between.txt", "inGame"), "0");
     EXPECT_EQ(value("between.txt", "recordScore"), "1");
     EXPECT_EQ(value("between.txt", "recordName"), "") << "Enter at once: an empty name";
-    EXPECT_EQ(value("second.txt", "smartBombs"), "2");
-    EXPECT_EQ(value("second.txt", "lives"), "3");
+    EXPECT_EQ(value("second.txt", "smartBombs"), std::to_string(fresh.smartBombs - 1));
+    EXPECT_EQ(value("second.txt", "lives"), std::to_string(fresh.lives));
     EXPECT_EQ(value("second.txt", "score"), "1");
     // The F4 box between the games holds "Level" and the number: dark pixels in it.
     std::string pbm = file("between.pbm");
@@ -300,6 +302,24 @@ TEST_F(SimGame, SmartBombsCarryOverToTheNextGame) {
                           (7 - x % 8)) &
                          1;
     EXPECT_GT(labelBits, 20);
+}
+
+// Where made and kept first differ: the line of a text file, the byte of a picture.
+std::string firstDifference(const std::string& made, const std::string& kept) {
+    if (made == kept) return "";
+    size_t at = 0;
+    while (at < made.size() && at < kept.size() && made[at] == kept[at]) ++at;
+    if (kept.find('\0') != std::string::npos || kept.rfind("P4", 0) == 0 ||
+        kept.rfind("\x89PNG", 0) == 0)
+        return "from byte " + std::to_string(at);
+    const size_t start = made.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = start == std::string::npos || at == 0 ? 0 : start + 1;
+    const auto lineAt = [from](const std::string& s) {
+        return from >= s.size() ? std::string("(nothing)")
+                                : s.substr(from, s.find('\n', from) - from);
+    };
+    return "line " + std::to_string(std::count(made.begin(), made.begin() + from, '\n') + 1) +
+           ": '" + lineAt(made) + "' where the golden copy has '" + lineAt(kept) + "'";
 }
 
 // Every script's output, byte for byte as kept in tests/sim/golden: the dumps, sound logs,
@@ -328,7 +348,7 @@ TEST_F(SimGame, EveryScriptGivesItsGoldenOutput) {
             std::ifstream in(golden / f, std::ios::binary);
             std::ostringstream want;
             want << in.rdbuf();
-            EXPECT_TRUE(file(f) == want.str())
+            EXPECT_EQ(firstDifference(file(f), want.str()), "")
                 << name << "/" << f << " differs from its golden copy";
         }
         ++checked;
@@ -383,6 +403,18 @@ TEST_F(Replays, ARecordedRunReplaysExactly) {
         EXPECT_TRUE(file("replayed.pbm") == file("recorded.pbm")) << script << ": the final screen";
         EXPECT_FALSE(fs::exists(dir / "fusewalk.dat")) << script << ": a replay writes no file";
         EXPECT_FALSE(saved.empty());
+    }
+}
+
+// Recordings kept from earlier versions of the code replay exactly: the format and every
+// answer the platform gives stay as they were.
+TEST_F(Replays, KeptRecordingsStillReplayExactly) {
+    for (const char* kept : {"real-session.fwr", "pause-record.fwr"}) {
+        SimRun r =
+            run("", std::string("--replay ") + FUSEWALK_TEST_DIR + "/fuzz/corpus/replay/" + kept);
+        EXPECT_EQ(r.status, 0) << kept << ": " << r.err;
+        EXPECT_NE(r.err.find("the run consumed the recording exactly"), std::string::npos)
+            << kept << ": " << r.err;
     }
 }
 

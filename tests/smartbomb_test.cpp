@@ -1,6 +1,6 @@
 #include "board/smartbomb.h"
 #include "helpers.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 #include "play/actions.h"
 
 #include <memory>
@@ -40,7 +40,7 @@ using Squares = std::vector<std::pair<int, int>>;
 
 TEST_F(SmartBomb, CornerAndEdgeInClockwiseOrder) {
     EXPECT_EQ(fire(1, 1), (Squares{{1, 2}, {2, 2}, {2, 1}}));
-    EXPECT_EQ(gs.smartBombs, 2);
+    EXPECT_EQ(gs.smartBombs, GameState{}.smartBombs - 1);
     SetUp();
     EXPECT_EQ(fire(4, 10), (Squares{{3, 9}, {3, 10}, {5, 10}, {5, 9}, {4, 9}}));
     SetUp();
@@ -74,7 +74,7 @@ TEST_F(SmartBomb, ExploredNeighboursOrNoBombsLeaveEverythingAlone) {
         for (auto& cell : row) cell = 1;
     board.contents[1][2] = CELL_BOMB;
     fire(1, 1);
-    EXPECT_EQ(gs.smartBombs, 3) << "nothing blew up: not used";
+    EXPECT_EQ(gs.smartBombs, GameState{}.smartBombs) << "nothing blew up: not used";
     EXPECT_EQ(board.contents[1][2], CELL_BOMB);
     EXPECT_EQ(pc::headless::nowMs(), 0);
 

@@ -4,7 +4,7 @@
 // always hold are checked. FUSEWALK_SOAK_GAMES sets how many games each player plays
 // (bench/soak.sh runs a long soak).
 #include "autoplay.h"
-#include "platform/backend.h"
+#include "platform/seam/backend.h"
 #include "records/settings.h"
 #include "shell/main.h"
 #include "ui/render.h"

@@ -1,6 +1,6 @@
 // What came out of a sound card: the stretches of tone in its samples.
 #pragma once
-#include "platform/squarewave.h"
+#include "platform/sound/squarewave.h"
 
 #include <algorithm>
 #include <cstdint>

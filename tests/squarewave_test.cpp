@@ -1,4 +1,4 @@
-#include "platform/squarewave.h"
+#include "platform/sound/squarewave.h"
 #include "sound.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The story scenes, the ending, and a whole game from the title to the farewell.
 #include "autoplay.h"
 #include "board/board.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 #include "screens/screens.h"
 #include "shell/main.h"
 #include "ui/frame.h"

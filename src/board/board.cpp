@@ -1,7 +1,7 @@
 #include "board.h"
 
-#include "platform/random.h"
-#include "platform/timer.h"
+#include "platform/time/random.h"
+#include "platform/time/timer.h"
 #include "state/gamestate.h"
 
 #include <cstring>

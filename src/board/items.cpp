@@ -1,7 +1,7 @@
 #include "items.h"
 
-#include "platform/random.h"
-#include "platform/timer.h"
+#include "platform/time/random.h"
+#include "platform/time/timer.h"
 #include "state/gamestate.h"
 
 using namespace pc;

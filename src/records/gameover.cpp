@@ -1,9 +1,9 @@
 #include "gameover.h"
 
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/timer.h"
+#include "platform/draw/console.h"
+#include "platform/draw/graphics.h"
+#include "platform/input/keyboard.h"
+#include "platform/time/timer.h"
 #include "settings.h"
 #include "state/gamestate.h"
 #include "ui/frame.h"

@@ -1,7 +1,8 @@
 #include "settings.h"
 
-#include "platform/files.h"
-#include "platform/scancodes.h"
+#include "platform/files/files.h"
+#include "platform/files/savelock.h"
+#include "platform/seam/scancodes.h"
 #include "state/gamestate.h"
 
 #include <cstdint>

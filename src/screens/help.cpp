@@ -1,7 +1,7 @@
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/scancodes.h"
-#include "platform/speaker.h"
+#include "platform/draw/graphics.h"
+#include "platform/input/keyboard.h"
+#include "platform/seam/scancodes.h"
+#include "platform/sound/speaker.h"
 #include "screens.h"
 #include "ui/frame.h"
 

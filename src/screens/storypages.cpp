@@ -1,6 +1,6 @@
 // The story's three pages beside the title's walk: the record, the war, the board, the items.
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/draw/console.h"
+#include "platform/draw/graphics.h"
 #include "screens.h"
 #include "state/gamestate.h"
 

@@ -2,9 +2,9 @@
 
 #include "board/board.h"
 #include "campaign.h"
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/draw/console.h"
+#include "platform/draw/graphics.h"
+#include "platform/seam/backend.h"
 #include "records/gameover.h"
 #include "records/settings.h"
 #include "screens/screens.h"

@@ -2,10 +2,10 @@
 
 #include "board/items.h"
 #include "frame.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
-#include "platform/timer.h"
+#include "platform/draw/graphics.h"
+#include "platform/input/keyboard.h"
+#include "platform/sound/speaker.h"
+#include "platform/time/timer.h"
 #include "render.h"
 #include "state/gamestate.h"
 

@@ -1,8 +1,8 @@
 #include "frame.h"
 
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/speaker.h"
+#include "platform/draw/console.h"
+#include "platform/draw/graphics.h"
+#include "platform/sound/speaker.h"
 #include "state/gamestate.h"
 
 using namespace pc;

@@ -2,8 +2,8 @@
 
 #include "board/board.h"
 #include "frame.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "platform/draw/console.h"
+#include "platform/draw/graphics.h"
 #include "state/gamestate.h"
 
 using namespace pc;

@@ -2,9 +2,9 @@
 // what is wrong and where, never a crash; and what it accepts is played, the whole program on
 // the headless device, to the end of the recording or ten minutes of virtual time.
 #include "board/board.h"
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
-#include "platform/replay.h"
+#include "platform/replay/replay.h"
+#include "platform/seam/backend.h"
 #include "shell/main.h"
 #include "state/gamestate.h"
 
@@ -37,8 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     pc::headless::install();
-    pc::resetQuit();
-    pc::resetPlatformState();
     gs = GameState{};
     board = Board{};
     if (pc::replay::startReplay(path.c_str(), error)) {

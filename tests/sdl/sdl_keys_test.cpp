@@ -1,6 +1,6 @@
 #include "keys.h"
-#include "platform/scaler.h"
-#include "platform/text.h"
+#include "platform/draw/scaler.h"
+#include "platform/input/text.h"
 
 #include <gtest/gtest.h>
 

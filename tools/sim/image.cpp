@@ -1,7 +1,7 @@
 #include "image.h"
 
-#include "platform/backend.h"
-#include "platform/png.h"
+#include "platform/draw/png.h"
+#include "platform/seam/backend.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,9 +2,9 @@
 
 #include "board/board.h"
 #include "image.h"
-#include "platform/backend.h"
 #include "platform/headless/headless.h"
-#include "platform/scancodes.h"
+#include "platform/seam/backend.h"
+#include "platform/seam/scancodes.h"
 #include "state/gamestate.h"
 
 #include <cctype>

@@ -4,7 +4,7 @@
 //   fusewalk-sim --record FILE SCRIPT
 //   fusewalk-sim --replay FILE [SCRIPT]
 #include "platform/headless/headless.h"
-#include "platform/replay.h"
+#include "platform/replay/replay.h"
 #include "records/settings.h"
 #include "script.h"
 #include "shell/main.h"

@@ -1,7 +1,8 @@
 #include "headless.h"
 
-#include "platform/backend.h"
-#include "platform/squarewave.h"
+#include "platform/draw/graphics.h"
+#include "platform/seam/backend.h"
+#include "platform/sound/squarewave.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // that keeps a log, a record of what was presented, and actions scheduled at virtual times
 // (the sim's script, tests' keys and checks).
 #pragma once
-#include "platform/backend.h"
+#include "platform/seam/backend.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // The PC keyboard as SDL reports it: key events and typed text into the bytes getch returns.
 #pragma once
-#include "platform/gamepad.h"
-#include "platform/scancodes.h"
+#include "platform/input/gamepad.h"
+#include "platform/seam/scancodes.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // The desktop game's command line, in the usual GNU form. Options only change the window, the
 // sound device and where the settings file lives, never how the game plays.
 #pragma once
-#include "platform/png.h"
+#include "platform/draw/png.h"
 
 #include <string>
 

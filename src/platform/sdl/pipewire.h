@@ -2,7 +2,7 @@
 // each of its steps, placed by the step's own moment, which the graph tells: a step costs a
 // third of what a request through its pulse server does, and the graph keeps its usual pace.
 #pragma once
-#include "platform/squarewave.h"
+#include "platform/sound/squarewave.h"
 
 #include <cstdint>
 

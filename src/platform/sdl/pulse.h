@@ -2,7 +2,7 @@
 // wakes only when the server asks for more, and the stream stops through silence: SDL's own
 // driver woke two threads four times a buffer, all the time, which cost more than the game.
 #pragma once
-#include "platform/squarewave.h"
+#include "platform/sound/squarewave.h"
 
 #include <cstdint>
 

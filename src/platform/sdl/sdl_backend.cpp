@@ -1,14 +1,14 @@
 #include "sdl_backend.h"
 
-#include "../backend.h"
 #include "icon.h"
 #include "keys.h"
 #include "pipewire.h"
-#include "platform/files.h"
-#include "platform/png.h"
-#include "platform/scaler.h"
-#include "platform/squarewave.h"
-#include "platform/text.h"
+#include "platform/draw/png.h"
+#include "platform/draw/scaler.h"
+#include "platform/files/gamefiles.h"
+#include "platform/input/text.h"
+#include "platform/seam/backend.h"
+#include "platform/sound/squarewave.h"
 #include "pulse.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 // The game on a desktop: the command line, the data directory, then the entry with the SDL
 // backend behind it.
 #include "options.h"
-#include "platform/replay.h"
+#include "platform/replay/replay.h"
 #include "records/settings.h"
 #include "sdl_backend.h"
 #include "shell/main.h"

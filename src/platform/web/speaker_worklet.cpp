@@ -1,6 +1,6 @@
 // The speaker for the browser's audio thread: the same square wave, built on its own as a small
 // WebAssembly module that speaker-worklet.js runs in an AudioWorklet, off the page's thread.
-#include "platform/squarewave.h"
+#include "platform/sound/squarewave.h"
 
 #include <cstdint>
 

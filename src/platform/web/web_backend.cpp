@@ -1,9 +1,9 @@
 #include "web_backend.h"
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/scaler.h"
-#include "platform/squarewave.h"
+#include "platform/draw/scaler.h"
+#include "platform/seam/backend.h"
+#include "platform/sound/squarewave.h"
+#include "platform/time/clock.h"
 #include "webkeys.h"
 
 #include <emscripten.h>

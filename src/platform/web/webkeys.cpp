@@ -1,6 +1,6 @@
 #include "webkeys.h"
 
-#include "platform/text.h"
+#include "platform/input/text.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // A browser's key event as the bytes the PC keyboard gives: extended keys by the physical key
 // (KeyboardEvent.code, or its key for the keypad without Num Lock), characters as typed.
 #pragma once
-#include "platform/gamepad.h"
-#include "platform/scancodes.h"
+#include "platform/input/gamepad.h"
+#include "platform/seam/scancodes.h"
 
 #include <optional>
 

@@ -1,0 +1,31 @@
+// Reading a file, and replacing one so that no failure loses it.
+#pragma once
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+
+namespace pc {
+
+// While it lives, a file size limit makes a write fail rather than end the program with
+// SIGXFSZ in the middle of it.
+struct NoFileSizeSignal {
+    NoFileSizeSignal();
+    ~NoFileSizeSignal();
+    struct sigaction old {};
+};
+
+// Writes data to a new file beside path (path.PID.N.tmp) and renames it over path once it is
+// complete and on disk, so a failure at any point leaves the old file as it was. A failure is
+// told on standard error, once until a save succeeds again, and returns false.
+bool replaceFile(const char* path, const char* data, size_t size);
+// Removes what saves of path killed before their rename left behind: path.PID.N.tmp of a PID
+// that no longer runs.
+void removeStaleTemporaries(const char* path);
+// The PID in a name of the form path.PID.N.tmp, or 0.
+long temporaryOwner(const char* name, const char* path);
+// Reads up to capacity bytes of the ordinary file at path into data. Returns false, with size
+// 0, when there is no such file or it cannot be read; a directory or a pipe by that name is
+// never waited on.
+bool readFile(const char* path, char* data, size_t capacity, size_t& size);
+
+} // namespace pc

@@ -1,0 +1,60 @@
+#include "platform/files/gamefiles.h"
+
+#include "platform/files/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pc {
+
+bool isGameFile(const char* path, const char* settingsFile) {
+    struct stat a, b;
+    if (stat(path, &a) == 0 && stat(settingsFile, &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
+        return true;
+    // By name: in this directory, whatever the path says on the way.
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (slash) {
+        const std::string dir(path, static_cast<size_t>(slash - path) + 1);
+        struct stat d, here;
+        if (stat(dir.c_str(), &d) != 0 || stat(".", &here) != 0 || d.st_dev != here.st_dev ||
+            d.st_ino != here.st_ino)
+            return false;
+    }
+    return std::strcmp(name, settingsFile) == 0 || temporaryOwner(name, settingsFile) > 0 ||
+           isScreenshotName(name);
+}
+
+// Three digits where the pattern has its number, and the rest as the pattern has it.
+bool isScreenshotName(const char* name) {
+    const size_t at =
+        static_cast<size_t>(std::strchr(SCREENSHOT_PATTERN, '%') - SCREENSHOT_PATTERN);
+    if (std::strlen(name) < at + 3) return false;
+    int number = 0;
+    for (size_t i = at; i < at + 3; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        number = number * 10 + (name[i] - '0');
+    }
+    char made[64];
+    std::snprintf(made, sizeof made, SCREENSHOT_PATTERN, number);
+    return std::strcmp(made, name) == 0;
+}
+
+std::FILE* createNumberedFile(const char* pattern, char* name, size_t size) {
+    for (int n = 1; n <= 999; ++n) {
+        std::snprintf(name, size, pattern, n);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fdopen(fd, "wb");
+        if (errno != EEXIST) return nullptr;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+} // namespace pc

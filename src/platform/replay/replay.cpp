@@ -1,0 +1,413 @@
+#include "platform/replay/replay.h"
+
+#include "platform/files/files.h"
+#include "platform/files/gamefiles.h"
+#include "platform/seam/backend.h"
+#include "platform/seam/tap.h"
+#include "platform/time/clock.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace pc::replay {
+namespace {
+
+constexpr int64_t FLUSH_EVERY_US = 1000000; // a kill loses at most this much
+
+// Recording.
+struct Recorder {
+    std::FILE* file = nullptr;
+    std::string path, payload, failure;
+    bool ticked = false;
+    int64_t callIndex = 0, lastEventCall = 0;
+    int64_t lastTick = 0, sameRun = 0;
+    int64_t lastCalendar = 0, lastEventMs = 0;
+    int64_t lastFlushUs = 0;
+
+    void put(const Record& r) {
+        if (r.kind != TICK_SAME) endRun();
+        writeRecord(payload, r);
+    }
+    void endRun() {
+        if (!sameRun) return;
+        Record r;
+        r.kind = TICK_SAME;
+        r.count = static_cast<uint64_t>(sameRun);
+        sameRun = 0;
+        put(r);
+    }
+    // Told at once, and again when the recording ends.
+    void writeFailed(int error) {
+        if (!failure.empty()) return;
+        failure = std::strerror(error);
+        std::fprintf(stderr, "fusewalk: cannot write the replay '%s': %s\n", path.c_str(),
+                     failure.c_str());
+    }
+    void flush() {
+        endRun();
+        lastFlushUs = deviceMicros();
+        if (payload.empty() || !file) return;
+        const std::string block = encodeBlock(payload);
+        payload.clear();
+        if (!failure.empty()) return;
+        NoFileSizeSignal keepGoing;
+        errno = 0;
+        if (std::fwrite(block.data(), 1, block.size(), file) != block.size() ||
+            std::fflush(file) != 0)
+            writeFailed(errno ? errno : EIO);
+    }
+    void maybeFlush() {
+        if (payload.size() > BLOCK_BYTES || deviceMicros() - lastFlushUs >= FLUSH_EVERY_US) flush();
+    }
+    // An event at the current call, the calls counted from the last event.
+    Record event(Kind kind) {
+        Record r;
+        r.kind = kind;
+        r.count = static_cast<uint64_t>(callIndex - lastEventCall);
+        lastEventCall = callIndex;
+        return r;
+    }
+};
+
+// Replaying: the file read a block at a time, one record looked at ahead.
+struct Player {
+    std::FILE* file = nullptr;
+    Reader reader{nullptr};
+    Header header;
+    std::string block;
+    size_t blockOffset = 0, at = 0;
+    Record next;
+    bool hasNext = false, ended = false;
+    int64_t callIndex = 0, lastEventCall = 0;
+    int64_t lastTick = 0, sameLeft = 0;
+    int64_t lastCalendar = 0, lastEventMs = 0;
+    bool broken = false;
+    std::string why;
+
+    size_t nextAt = 0;
+    // Where the record looked at lies in the file, or the end of what was read.
+    size_t offset() const {
+        if (hasNext) return blockOffset + nextAt;
+        return at < block.size() ? blockOffset + at : reader.wholeBytes();
+    }
+    // The record the game's next question must fit, if the file has one. The reader has
+    // checked every record of a block as it read it.
+    bool more() {
+        if (hasNext) return true;
+        while (!broken && !ended && at >= block.size()) {
+            std::string error;
+            at = 0;
+            if (!reader.nextBlock(block, blockOffset, error)) {
+                block.clear();
+                ended = true;
+                if (!error.empty()) fail(error, false);
+            }
+        }
+        if (broken || at >= block.size()) return false;
+        nextAt = at;
+        std::string error;
+        if (!readRecord(block, at, next, error)) {
+            fail(error);
+            return false;
+        }
+        hasNext = true;
+        return true;
+    }
+    // The next record's kind; END as well when there is none (more() tells the two apart).
+    Kind peek() { return more() ? next.kind : END; }
+    Record take() {
+        more();
+        hasNext = false;
+        return next;
+    }
+    // The game wants more than the recording holds.
+    void runOut() {
+        if (broken) return;
+        std::string text = "the recording ends at offset " + std::to_string(reader.wholeBytes()) +
+                           " before the game did";
+        if (!reader.note().empty()) text += "; " + reader.note();
+        fail(text, false);
+    }
+    void fail(const std::string& what, bool withOffset = true) {
+        if (broken) return;
+        broken = true;
+        why = withOffset ? what + " (at offset " + std::to_string(offset()) + ")" : what;
+        requestQuit(); // the run cannot go on
+    }
+    void mismatch(const char* question) {
+        const char* has = "an unknown record";
+        switch (sameLeft ? TICK_SAME : peek()) {
+        case TICK_SAME:
+        case TICK_NEW:
+            has = "a clock reading";
+            break;
+        case KEY:
+            has = "a key";
+            break;
+        case CALENDAR:
+            has = "calendar seconds";
+            break;
+        case QUIT:
+            has = "a quit";
+            break;
+        case END:
+            has = "the end of the run";
+            break;
+        }
+        fail(std::string("the game ") + question + " where the recording has " + has);
+    }
+};
+
+enum Mode { OFF, RECORDING, REPLAYING };
+Mode mode = OFF;
+Recorder rec;
+Player play;
+
+// What the platform's calls tell the recording or ask of the replay.
+struct ReplayTap : Tap {
+    void call() override;
+    void idle() override;
+    int64_t ticks(int64_t live) override;
+    int64_t calendar(int64_t live) override;
+    bool keyPushed(Key key) override;
+    void quitAsked() override;
+    void waitingForKey() override;
+    bool replaying() const override { return mode == REPLAYING; }
+    bool recordedSettings(const char*& data, size_t& size) const override;
+};
+ReplayTap replayTap;
+
+} // namespace
+
+bool startRecording(const char* path, const char* settingsFile, std::string& error) {
+    struct stat a, b;
+    if (isGameFile(path, settingsFile) ||
+        (play.file && fstat(fileno(play.file), &a) == 0 && stat(path, &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino)) {
+        error = std::string("will not record over '") + path + "', one of the game's own files";
+        return false;
+    }
+    Header h;
+    h.gameVersion = FUSEWALK_VERSION;
+    static char data[65535];
+    size_t size = 0;
+    h.hasSettings = readFile(settingsFile, data, sizeof data, size);
+    h.settings.assign(data, size);
+    rec = Recorder{};
+    rec.path = path;
+    const std::string header = encodeHeader(h);
+    NoFileSizeSignal keepGoing;
+    errno = 0;
+    rec.file = std::fopen(path, "wb");
+    if (!rec.file || std::fwrite(header.data(), 1, header.size(), rec.file) != header.size() ||
+        std::fflush(rec.file) != 0) {
+        error = std::string("cannot write the replay '") + path +
+                "': " + std::strerror(errno ? errno : EIO);
+        if (rec.file) std::fclose(rec.file);
+        return false;
+    }
+    mode = RECORDING; // the device is not there yet: its clock is read from the first call on
+    setTap(&replayTap);
+    return true;
+}
+
+bool startReplay(const char* path, std::string& error) {
+    play = Player{};
+    play.file = std::fopen(path, "rb");
+    if (!play.file) {
+        error = std::string("cannot read the replay '") + path + "'";
+        return false;
+    }
+    play.reader = Reader(play.file);
+    if (!play.reader.readHeader(play.header, error)) return false;
+    if (play.header.gameVersion != FUSEWALK_VERSION) {
+        error = "a replay of Fuse Walk " + play.header.gameVersion + ", not " + FUSEWALK_VERSION +
+                " (at offset 6)";
+        return false;
+    }
+    mode = REPLAYING;
+    setTap(&replayTap);
+    return true;
+}
+
+bool recording() {
+    return mode == RECORDING;
+}
+bool replaying() {
+    return mode == REPLAYING;
+}
+bool broken() {
+    return mode == REPLAYING && play.broken;
+}
+
+void ReplayTap::call() {
+    if (mode == RECORDING) {
+        ++rec.callIndex;
+        rec.maybeFlush();
+        return;
+    }
+    if (mode != REPLAYING || play.broken) return;
+    ++play.callIndex;
+    // The keys and quits that came at this call, each at the moment it came.
+    while (play.sameLeft == 0 && (play.peek() == KEY || play.peek() == QUIT)) {
+        if (play.lastEventCall + static_cast<int64_t>(play.next.count) != play.callIndex) break;
+        const Record r = play.take();
+        play.lastEventCall = play.callIndex;
+        if (r.kind == QUIT) {
+            requestQuit();
+            continue;
+        }
+        play.lastEventMs += static_cast<int64_t>(r.ms);
+        if (play.lastEventMs > static_cast<int64_t>(MAX_MS)) {
+            play.fail("a key later than any run could have had");
+            return;
+        }
+        waitForMoment(play.lastEventMs * 1000);
+        bufferKey({r.code, r.extended});
+    }
+}
+
+void ReplayTap::idle() {
+    if (mode == RECORDING) rec.maybeFlush();
+}
+
+int64_t ReplayTap::ticks(int64_t live) {
+    if (mode == RECORDING) {
+        if (live == rec.lastTick && rec.ticked) {
+            ++rec.sameRun;
+            if (rec.sameRun == static_cast<int64_t>(MAX_SAME_READINGS)) rec.endRun();
+        } else {
+            rec.ticked = true;
+            Record r;
+            r.kind = TICK_NEW;
+            r.delta = live - rec.lastTick;
+            rec.put(r);
+            rec.lastTick = live;
+        }
+        return live;
+    }
+    if (mode != REPLAYING || play.broken) return mode == REPLAYING ? play.lastTick : live;
+    if (play.sameLeft > 0) {
+        --play.sameLeft;
+    } else if (play.peek() == TICK_SAME) {
+        play.sameLeft = static_cast<int64_t>(play.take().count) - 1;
+    } else if (play.peek() == TICK_NEW) {
+        const int64_t tick = play.lastTick + play.take().delta;
+        if (tick < -MAX_TICKS || tick > MAX_TICKS) {
+            play.fail("a clock reading no run could have made");
+        } else {
+            play.lastTick = tick;
+            waitForMoment(tickStartUs(play.lastTick));
+        }
+    } else if (play.more()) {
+        play.mismatch("read the clock");
+    } else {
+        play.runOut();
+    }
+    return play.lastTick;
+}
+
+int64_t ReplayTap::calendar(int64_t live) {
+    if (mode == RECORDING) {
+        Record r;
+        r.kind = CALENDAR;
+        r.delta = live - rec.lastCalendar;
+        rec.put(r);
+        rec.lastCalendar = live;
+        return live;
+    }
+    if (mode != REPLAYING || play.broken) return mode == REPLAYING ? play.lastCalendar : live;
+    if (play.sameLeft == 0 && play.peek() == CALENDAR) {
+        const int64_t seconds = play.lastCalendar + play.take().delta;
+        if (seconds < -MAX_CALENDAR || seconds > MAX_CALENDAR)
+            play.fail("calendar seconds no run could have read");
+        else
+            play.lastCalendar = seconds;
+    } else if (play.more()) {
+        play.mismatch("read the calendar");
+    } else {
+        play.runOut();
+    }
+    return play.lastCalendar;
+}
+
+bool ReplayTap::keyPushed(Key key) {
+    if (mode == RECORDING) {
+        Record r = rec.event(KEY);
+        const int64_t ms = gameMicros() / 1000;
+        r.ms = static_cast<uint64_t>(ms - rec.lastEventMs);
+        r.code = key.code;
+        r.extended = key.extended;
+        rec.put(r);
+        rec.lastEventMs = ms;
+    } else if (mode == REPLAYING) {
+        // The player's own key ends the replay.
+        requestQuit();
+        return false;
+    }
+    return true;
+}
+
+void ReplayTap::quitAsked() {
+    if (mode == RECORDING) rec.put(rec.event(QUIT));
+}
+
+void ReplayTap::waitingForKey() {
+    if (mode != REPLAYING || play.broken || !keyBufferEmpty() || quitRequested()) return;
+    if (play.more())
+        play.mismatch("waits for a key");
+    else
+        play.runOut();
+}
+
+bool ReplayTap::recordedSettings(const char*& data, size_t& size) const {
+    if (mode != REPLAYING) return false;
+    data = play.header.settings.data();
+    size = play.header.settings.size();
+    return play.header.hasSettings;
+}
+
+int finish(std::string& message) {
+    const Mode was = mode;
+    mode = OFF;
+    setTap(nullptr);
+    if (was == RECORDING) {
+        rec.put(rec.event(END));
+        rec.flush();
+        NoFileSizeSignal keepGoing;
+        errno = 0;
+        if (std::fclose(rec.file) != 0) rec.writeFailed(errno ? errno : EIO);
+        rec.file = nullptr;
+        if (rec.failure.empty()) return 0;
+        message = "the replay '" + rec.path + "' could not be written in full: " + rec.failure;
+        return 2;
+    }
+    if (was != REPLAYING) return 0;
+    const bool over = play.sameLeft == 0 && play.peek() == END && play.more();
+    if (over) {
+        const Record end = play.take();
+        const int64_t when = play.lastEventCall + static_cast<int64_t>(end.count);
+        if (when == play.callIndex && !play.more() && !play.broken) {
+            message = "the run consumed the recording exactly: " +
+                      std::to_string(play.reader.wholeBytes()) + " bytes";
+        } else if (!play.broken) {
+            message = "the recorded run ended at call " + std::to_string(when) + ", this one at " +
+                      std::to_string(play.callIndex);
+            play.broken = true;
+        }
+    } else if (!play.broken && !play.more()) {
+        play.runOut();
+    } else if (!play.broken) {
+        message = "the game ended where the recording goes on (at offset " +
+                  std::to_string(play.offset()) + ")";
+        play.broken = true;
+    }
+    if (play.broken && message.empty()) message = play.why;
+    std::fclose(play.file);
+    play.file = nullptr;
+    return play.broken ? 2 : 0;
+}
+
+} // namespace pc::replay

@@ -1,0 +1,33 @@
+// Recording and replaying a run: everything the game could observe of its platform (clock
+// readings, calendar seconds, keys and the platform call at which each arrived, a quit from
+// outside, and the settings file it started from), so that the same run can be played again
+// exactly, in the window at its own pace or headless as fast as it goes.
+//
+// The file (docs/replay-format.md has it in full): "FWRP", a format version, the game's
+// version, the settings file's bytes and a CRC-32 of all that; then blocks, each a length, a
+// payload of records and the payload's CRC-32, one written at least every second, so a file is
+// readable up to its last whole block.
+#pragma once
+#include "platform/replay/replay_format.h"
+
+#include <string>
+
+namespace pc::replay {
+
+// Recording: the settings file's bytes now, then every answer. False with a reason when the
+// file cannot be made, or is one of the game's own files (the settings file, a screenshot).
+bool startRecording(const char* path, const char* settingsFile, std::string& error);
+// Replaying: the file's header; false with a one-line reason for a file that is not a replay
+// of this game. Blocks are read as the run needs them.
+bool startReplay(const char* path, std::string& error);
+// Either puts itself in the platform's calls as their tap (seam/tap.h), until finish.
+bool recording();
+bool replaying();
+// Ends either: a recording gets its END record and last block; a replay says whether the run
+// consumed it exactly. Returns 0 when all is well, else 2 with a one-line report in message.
+int finish(std::string& message);
+
+// Set when a replay cannot go on: the report says why and where.
+bool broken();
+
+} // namespace pc::replay

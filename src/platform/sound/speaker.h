@@ -1,0 +1,15 @@
+// The PC speaker, driven through the timer chip's channel 2.
+#pragma once
+#include "platform/time/pit.h"
+
+#include <cstdint>
+
+namespace pc {
+
+// A tone of hz (taken as 16 bits; 18 Hz or less leaves the speaker as it was), and silence.
+void sound(int hz);
+void nosound();
+uint32_t speakerDivisor(); // as last set, 0 when silent
+void resetSpeaker();
+
+} // namespace pc

@@ -1,0 +1,216 @@
+#include "platform/sound/squarewave.h"
+
+#include "platform/time/pit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+// A change lands this far beyond the latency the card needs, to absorb the clock's jitter.
+constexpr int64_t MARGIN_US = 2000;
+// A card whose lead falls this much from one call to the next has stopped (the process was
+// stopped, the machine slept, the sound server started late): what it missed is dropped.
+constexpr int64_t STALL_US = 100000;
+// The latency is looked at over two windows of this length.
+constexpr int64_t WINDOW_US = 500000;
+// A latency more than this above what the card needs is lowered, but only once the speaker
+// has been silent this long, so no tone or gap between tones changes its length.
+constexpr int64_t SLACK_US = 10000;
+constexpr int64_t QUIET_US = 1000000;
+
+constexpr int64_t samplesOf(int64_t us) {
+    return us * SquareWave::SAMPLE_RATE / 1000000;
+}
+
+// Changes handed over a moment late (a wake-up's lateness) get room for twice that, and for a
+// millisecond at the least, which the game's waits may overrun by (a wait is never rounded
+// down): room that grew as the first such wake-ups came would move the first tones. Changes
+// held up for longer (a busy page) may come later still, so the room grows in steps of 100 ms,
+// and a few raises cover what the page does.
+constexpr int64_t roomForLate(int64_t late) {
+    const int64_t step = samplesOf(100000);
+    late = std::max(late, samplesOf(1000));
+    return late <= samplesOf(10000) ? 2 * late : (late * 3 / 2 + step - 1) / step * step;
+}
+
+// The band-limited unit step, as a windowed-sinc low-pass filter below 0.45 of the sample rate
+// makes it (a Blackman window over 2 x KERNEL_HALF samples), sampled PHASES times a sample from
+// -KERNEL_HALF to KERNEL_HALF. Everything of a square wave above the filter's stop band (about
+// 26 kHz) is gone, so nothing folds back below 22 kHz.
+constexpr int K = SquareWave::KERNEL_HALF;
+constexpr int PHASES = 64;
+struct StepTable {
+    float s[2 * K * PHASES + 1];
+    StepTable() {
+        constexpr double CUTOFF = 0.45, PI = 3.14159265358979323846;
+        constexpr int FINE = 16; // integration steps per table step
+        auto h = [](double t) {
+            const double x = 2 * CUTOFF * t;
+            const double sinc = x == 0 ? 1 : std::sin(PI * x) / (PI * x);
+            const double w = 0.42 + 0.5 * std::cos(PI * t / K) + 0.08 * std::cos(2 * PI * t / K);
+            return 2 * CUTOFF * sinc * w;
+        };
+        const double dt = 1.0 / (PHASES * FINE);
+        double sum = 0, prev = h(-K);
+        s[0] = 0;
+        for (int j = 1; j <= 2 * K * PHASES; ++j) {
+            for (int f = 1; f <= FINE; ++f) {
+                const double v = h(-K + ((j - 1) * FINE + f) * dt);
+                sum += (prev + v) * dt / 2;
+                prev = v;
+            }
+            s[j] = static_cast<float>(sum);
+        }
+        for (float& v : s) v = static_cast<float>(v / sum); // the whole step is exactly 1
+    }
+    // The band-limited step at t samples after the edge, less the ideal one.
+    double residual(double t) const {
+        const double at = (t + K) * PHASES;
+        const int j = std::clamp(static_cast<int>(at), 0, 2 * K * PHASES - 1);
+        const double f = at - j;
+        return s[j] + (s[j + 1] - s[j]) * f - (t >= 0 ? 1 : 0);
+    }
+};
+const StepTable& steps() {
+    static const StepTable table;
+    return table;
+}
+
+} // namespace
+
+double audibleHz(uint32_t d) {
+    if (d == 0) return 0;
+    double hz = static_cast<double>(SPEAKER_HZ) / d;
+    return hz >= 20000 ? 0 : hz;
+}
+
+bool SquareWave::change(int64_t us, uint32_t divisor, int64_t arrivedUs) {
+    if (count == QUEUE) return false;
+    changes[(head + count) % QUEUE] = {us, divisor,
+                                       samplesOf(std::max<int64_t>(arrivedUs - us, 0))};
+    ++count;
+    return true;
+}
+
+void SquareWave::noteLate(int64_t us) {
+    lateMax[0] = std::max(lateMax[0], samplesOf(std::max<int64_t>(us, 0)));
+}
+
+void SquareWave::setVolume(int percent) {
+    scale = std::clamp(percent, 0, 100) / 100.0;
+}
+
+// The latency stays as it is unless the card needs more (at once: a change must never land
+// in what was already played), the card has stopped (at once, dropping what it missed), or it
+// has long had too much while nothing sounded.
+void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
+    int64_t late = 0;
+    for (; seen < count; ++seen) late = std::max(late, changes[(head + seen) % QUEUE].lateSamples);
+    if (nowUs - bucketStartUs >= WINDOW_US) {
+        leadMax[1] = leadMax[0];
+        lateMax[1] = lateMax[0];
+        leadMax[0] = leadAfter;
+        lateMax[0] = 0;
+        bucketStartUs = nowUs;
+    }
+    leadMax[0] = std::max(leadMax[0], leadAfter);
+    lateMax[0] = std::max(lateMax[0], late);
+    if (!started || resuming || leadAfter < lastLeadAfter - samplesOf(STALL_US)) {
+        leadMax[0] = leadMax[1] = leadAfter;
+        lateMax[1] = lateMax[0];
+        bucketStartUs = nowUs;
+        // A card that paused through a short silence keeps its latency, so the gap between
+        // tones keeps its length; after a long one the latency is set afresh, as it is lowered
+        // after a silence on a card that runs.
+        const bool keep = started && resuming && nowUs - quietSinceUs < QUIET_US;
+        offset = keep ? leadAfter + offset - lastLeadAfter
+                      : leadAfter + roomForLate(lateMax[0]) + samplesOf(MARGIN_US);
+        settling = keep;
+        started = true;
+        resuming = false;
+    } else if (held >= 0) {
+        // The card runs: what it holds says exactly how far after its moment a change is heard,
+        // where the moment it asks says so only roughly (a server asks at its own pace, and a
+        // busy thread answers late). At its first request after a start the latency goes back
+        // to where it stood by that measure.
+        const int64_t after = offset - leadAfter + held + samples;
+        if (settling)
+            offset += heardAfter - after;
+        else
+            heardAfter = after;
+        settling = false;
+    }
+    held = -1;
+    lastLeadAfter = leadAfter;
+    const int64_t need = std::max(leadMax[0], leadMax[1]) +
+                         roomForLate(std::max(lateMax[0], lateMax[1])) + samplesOf(MARGIN_US);
+    if (count > 0 || audibleHz(playing) > 0) quietSinceUs = nowUs;
+    if (need > offset || (nowUs - quietSinceUs >= QUIET_US && offset - need > samplesOf(SLACK_US)))
+        offset = need;
+}
+
+bool SquareWave::mayPause(int64_t queueSamples) const {
+    return count == 0 && audibleHz(playing) == 0 && ringing == 0 &&
+           generated - lastSound >= queueSamples;
+}
+
+// A step of the ideal square `fraction` of a sample before the current one, made band-limited
+// in the samples around it.
+void SquareWave::edge(double height, double fraction) {
+    const StepTable& table = steps();
+    for (int k = 0; k < 2 * K; ++k)
+        corrections[(at + k) % (2 * K)] += height * table.residual(k - K + fraction);
+    ringing = 2 * K;
+}
+
+// The output flips every half of the divisor, counted exactly in integers, and keeps its phase
+// across changes; each edge lands at its exact moment between samples, band-limited. Each
+// change lands at the sample of the moment it was asked for plus the latency.
+void SquareWave::mix(int16_t* out, int samples, int64_t nowUs) {
+    track(nowUs, generated + samples - samplesOf(nowUs), samples);
+    if (count == 0 && level == 0 && ringing == 0 && audibleHz(playing) == 0) {
+        std::memset(out, 0, static_cast<size_t>(samples) * sizeof *out); // a silent speaker
+        generated += samples;
+        return;
+    }
+    for (int i = 0; i < samples; ++i, ++generated) {
+        while (count > 0 && samplesOf(changes[head].us) + offset <= generated) {
+            playing = changes[head].divisor;
+            head = (head + 1) % QUEUE;
+            --count;
+            seen = std::max(seen - 1, 0);
+        }
+        const double hz = audibleHz(playing);
+        double now = 0;
+        if (hz > 0 && hz < SAMPLE_RATE / 2.0) {
+            now = high ? AMPLITUDE : -AMPLITUDE;
+            if (level == 0) edge(now, 0); // a tone starts
+            phase += SPEAKER_HZ;
+            for (;;) {
+                int64_t half =
+                    static_cast<int64_t>(high ? (playing + 1) / 2 : playing / 2) * SAMPLE_RATE;
+                if (phase < half) break;
+                phase -= half;
+                high = !high;
+                edge(-2 * now, static_cast<double>(phase) / SPEAKER_HZ);
+                now = -now;
+            }
+        } else if (level != 0) {
+            edge(-level, 0); // a tone stops
+        }
+        level = now;
+        const int c = at % (2 * K), d = at % K;
+        const double y = (delayLine[d] + corrections[c]) * scale;
+        corrections[c] = 0;
+        delayLine[d] = level;
+        at = (at + 1) % (2 * K);
+        if (ringing > 0) --ringing;
+        if (y != 0) lastSound = generated;
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(y, -32767.0, 32767.0)));
+    }
+}
+
+} // namespace pc

@@ -1,0 +1,153 @@
+#include "platform/time/clock.h"
+
+#include "platform/seam/activity.h"
+#include "platform/seam/backend.h"
+#include "platform/seam/keybuffer.h"
+#include "platform/seam/tap.h"
+#include "platform/time/pit.h"
+
+#include <algorithm>
+
+namespace pc {
+namespace {
+
+constexpr int64_t US_PER_TICK_NUM = 65536LL * 1000000; // a tick is this / PIT_HZ microseconds
+constexpr int64_t PRESENT_INTERVAL_US = 16667;         // about one display refresh
+// Polls in a row in which nothing happened before the loop counts as settled: every loop of
+// the game repeats within two polls, and the first polls after a change still act on it.
+constexpr int SETTLED_POLLS = 4;
+
+int64_t lagUs = 0;
+int64_t lastDeviceUs = 0, backUs = 0; // how far the device's clock has gone back, in all
+int quietPolls = 0;
+uint32_t activitySeen = 0;
+bool keyReadSincePresent = false;
+int64_t lastPresentUs = -PRESENT_INTERVAL_US;
+
+// Sleeps until the game's clock reaches target. After a late wake-up the game still stands at
+// target and its clock trails the device's by the lateness. A new key ends the sleep early
+// unless the caller waits it out (delay).
+void sleepUntil(int64_t target, bool wakeForKey) {
+    if (target <= gameMicros()) return;
+    Backend& b = backend();
+    const uint32_t keys = keysPushed();
+    for (;;) {
+        int64_t now = deviceMicros();
+        if (now >= target) {
+            lagUs = now - target > b.longestLagUs() ? 0 : now - target;
+            return;
+        }
+        b.waitUntil(target - backUs);
+        tap().idle();
+        checkQuit();
+        presentIfDue(false);
+        if (wakeForKey && keysPushed() != keys) {
+            lagUs = 0; // the key came at this moment, and the game sees it now
+            return;
+        }
+    }
+}
+
+} // namespace
+
+// floor(us * PIT_HZ / 65536e6) and its inverse, split so that the products never overflow.
+int64_t ticksAt(int64_t us) {
+    return us / US_PER_TICK_NUM * PIT_HZ + us % US_PER_TICK_NUM * PIT_HZ / US_PER_TICK_NUM;
+}
+int64_t tickStartUs(int64_t ticks) {
+    int64_t q = ticks / PIT_HZ, r = ticks % PIT_HZ;
+    return q * US_PER_TICK_NUM + (r * US_PER_TICK_NUM + PIT_HZ - 1) / PIT_HZ;
+}
+
+// A device clock that goes back (it should not, but a faked or broken one may) stands still
+// for the game instead: nothing the game counts on ever runs backwards.
+int64_t deviceMicros() {
+    const int64_t now = backend().micros() + backUs;
+    if (now < lastDeviceUs) {
+        backUs += lastDeviceUs - now;
+        return lastDeviceUs;
+    }
+    lastDeviceUs = now;
+    return now;
+}
+
+int64_t gameMicros() {
+    return deviceMicros() - lagUs;
+}
+
+void noteKeyRead() {
+    keyReadSincePresent = true;
+    noteActivity();
+}
+
+// Whether a loop's polls have found nothing new for a while: any activity since the last poll
+// starts the count again.
+bool settled() {
+    if (activityCount() != activitySeen) {
+        activitySeen = activityCount();
+        quietPolls = 0;
+    }
+    return ++quietPolls > SETTLED_POLLS;
+}
+
+void resetClock() {
+    lagUs = 0;
+    lastDeviceUs = backUs = 0;
+    quietPolls = 0;
+    activitySeen = activityCount();
+    keyReadSincePresent = false;
+    lastPresentUs = -PRESENT_INTERVAL_US;
+}
+
+// At most once a refresh, but at once when the change answers a key.
+void presentIfDue(bool force) {
+    if (!framebufferDirty) return;
+    Backend& b = backend();
+    int64_t now = deviceMicros();
+    if (!force && !keyReadSincePresent && now - lastPresentUs < PRESENT_INTERVAL_US) return;
+    Region r = dirtyRegion;
+    framebufferDirty = false;
+    keyReadSincePresent = false;
+    lastPresentUs = now;
+    b.present(r);
+}
+
+// A loop that polls with nothing happening sees the same values again and again; sleeping in
+// it until the next tick (or input, or a due present) skips only those repeats.
+void poll() {
+    tap().call();
+    checkQuit();
+    Backend& b = backend();
+    b.pollInput();
+    checkQuit();
+    presentIfDue(false);
+    // A replay keeps the recorded pace by waiting for each new tick and key; its polls in
+    // between come as fast as the recording had them, however fast that was.
+    if (!b.sleepsWhenIdle() || tap().replaying() || !settled()) return;
+    int64_t until = tickStartUs(ticksAt(gameMicros()) + 1);
+    if (framebufferDirty) until = std::min(until, lastPresentUs + PRESENT_INTERVAL_US - lagUs);
+    sleepUntil(until, true);
+    quietPolls = 0; // the loop has yet to see what the wait brought
+    presentIfDue(false);
+}
+
+void waitForKey() {
+    presentIfDue(true);
+    tap().call();
+    tap().waitingForKey();
+    while (keyBufferEmpty()) {
+        checkQuit();
+        backend().waitUntil(WAIT_FOREVER);
+        tap().idle();
+        checkQuit();
+        presentIfDue(true);
+    }
+    lagUs = 0;
+}
+
+void waitForMoment(int64_t us) {
+    presentIfDue(true);
+    sleepUntil(us, false);
+}
+
+} // namespace pc

@@ -1,0 +1,33 @@
+// The rules of time shared by every device: polling, waiting, delays, the tick count and when
+// to present. A device only keeps a clock and sleeps (backend.h).
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+// Ticks at a moment of the game's clock, and the first moment of a tick.
+int64_t ticksAt(int64_t us);
+int64_t tickStartUs(int64_t ticks);
+
+// The device's clock, except that it never goes back.
+int64_t deviceMicros();
+// The game's clock: the device's, less the lateness of the last wake-up, so that what the game
+// sees after a sleep is what it would have seen had it never slept.
+int64_t gameMicros();
+
+// From keyPressed and biosTicks: input in, a present if one is due, and once the caller's loop
+// has settled, a sleep until the next tick, input or present.
+void poll();
+// Until the key buffer holds a key; presents first.
+void waitForKey();
+// Until the game's clock reaches us, keys or not (a delay, a replay keeping its original pace);
+// presents first.
+void waitForMoment(int64_t us);
+// Presents what has changed if it is due; with force, whatever the interval.
+void presentIfDue(bool force);
+// A byte was taken from the key buffer: what the game draws next answers a key.
+void noteKeyRead();
+
+void resetClock();
+
+} // namespace pc
