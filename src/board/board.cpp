@@ -52,6 +52,19 @@ int16_t exploreSquare(int16_t row, int16_t col) {
     return gs.level > 0 ? 1 : 0;
 }
 
+void takeItem(int16_t row, int16_t col) {
+    board.contents[row][col] = CELL_EMPTY;
+}
+
+void takeKey(int16_t row, int16_t col) {
+    board.contents[row][col] = CELL_EMPTY;
+    gs.keyFound = 1;
+}
+
+void placeGrid(int16_t level) {
+    if (level < 1) gs.gridLeft = gs.gridTop = 15;
+}
+
 void revealAll(int16_t rows, int16_t cols) {
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) board.explored[r][c] = 1;

@@ -25,6 +25,11 @@ int16_t isBombAt(int16_t row, int16_t col, int16_t rows, int16_t cols);
 // The player stands on a square: on the first visit it becomes explored and, in a level (not on
 // the title), earns a point. Returns the points earned.
 int16_t exploreSquare(int16_t row, int16_t col);
+// The player takes what lies on the square: an item, or the key, which opens the exit.
+void takeItem(int16_t row, int16_t col);
+void takeKey(int16_t row, int16_t col);
+// The title's walk has its grid at the top left; a level's stays where the campaign put it.
+void placeGrid(int16_t level);
 // Every square of the rectangle explored, as an area map or a level's end shows them.
 void revealAll(int16_t rows, int16_t cols);
 // Points onto the score, which wraps at 32 bits rather than overflowing.

@@ -18,11 +18,7 @@ void drawPlayer(int16_t row, int16_t col, int16_t rows, int16_t cols) {
     drawMarker(row, col, rows, cols);
 }
 
-void addScore(int16_t points) {
-    addPoints(points);
-}
-
-void addPoints(int32_t points) {
+void addScore(int32_t points) {
     addToScore(points);
     drawScore();
 }
@@ -68,7 +64,7 @@ void runTimeBonus(int16_t timeLeft, int16_t rows, int16_t cols) {
     }
     if (timeLeft > 0) {
         // Paid in 32 bits: with enough boosters a 16-bit product would wrap.
-        addPoints(static_cast<int32_t>(gs.level) * timeLeft);
+        addScore(static_cast<int32_t>(gs.level) * timeLeft);
         timeLeft = 0;
         drawTimerValue(0);
     }

@@ -5,9 +5,8 @@
 
 // The player marker on a square: a first visit explores it and, in a level, earns a point.
 void drawPlayer(int16_t row, int16_t col, int16_t rows, int16_t cols);
-// Points onto the score, and the score redrawn; addPoints for amounts beyond 16 bits.
-void addScore(int16_t points);
-void addPoints(int32_t points);
+// Points onto the score, and the score redrawn.
+void addScore(int32_t points);
 // The whole board explored and drawn.
 void revealBoard(int16_t rows, int16_t cols);
 // The smart bomb: the unexplored squares around the player blown up, one flash each.

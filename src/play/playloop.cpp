@@ -53,12 +53,25 @@ void redrawFrame(const LevelRun& r) {
     redrawBoard(r.level, r.rows, r.cols, r.row, r.col);
 }
 
+// The four moves as the key table has them, first in its order: the key set with F2 or the
+// arrow, the step's rule, and where it leads.
+struct Move {
+    int16_t GameState::*key;
+    int arrow;
+    int16_t (*tryMove)(int16_t row, int16_t col, int16_t rows, int16_t cols);
+    int dRow, dCol;
+};
+constexpr Move MOVES[4] = {{&GameState::keyUp, SCAN_UP, tryMoveUp, -1, 0},
+                           {&GameState::keyDown, SCAN_DOWN, tryMoveDown, 1, 0},
+                           {&GameState::keyLeft, SCAN_LEFT, tryMoveLeft, 0, -1},
+                           {&GameState::keyRight, SCAN_RIGHT, tryMoveRight, 0, 1}};
+
 // A step onto a new square: the marker there first, then the square left behind.
-void step(LevelRun& r, int16_t (*tryMove)(int16_t, int16_t, int16_t, int16_t), int dRow, int dCol) {
-    if (!tryMove(r.row, r.col, r.rows, r.cols)) return;
+void step(LevelRun& r, const Move& m) {
+    if (!m.tryMove(r.row, r.col, r.rows, r.cols)) return;
     drawCell(r.row, r.col, r.rows, r.cols);
-    r.row = static_cast<int16_t>(r.row + dRow);
-    r.col = static_cast<int16_t>(r.col + dCol);
+    r.row = static_cast<int16_t>(r.row + m.dRow);
+    r.col = static_cast<int16_t>(r.col + m.dCol);
 }
 
 // One byte a pass, matched against the key table in order. A device that asks for a pause
@@ -67,15 +80,13 @@ void keyPass(LevelRun& r) {
     const bool pause = takePauseRequest();
     if (!pause && !keyPressed()) return;
     const int b = pause ? SCAN_F10 : static_cast<int8_t>(getch());
-    if (b == gs.keyUp || b == SCAN_UP) {
-        step(r, tryMoveUp, -1, 0);
-    } else if (b == gs.keyDown || b == SCAN_DOWN) {
-        step(r, tryMoveDown, 1, 0);
-    } else if (b == gs.keyLeft || b == SCAN_LEFT) {
-        step(r, tryMoveLeft, 0, -1);
-    } else if (b == gs.keyRight || b == SCAN_RIGHT) {
-        step(r, tryMoveRight, 0, 1);
-    } else if (b == gs.keyBomb) {
+    for (const Move& m : MOVES) {
+        if (b == gs.*m.key || b == m.arrow) {
+            step(r, m);
+            return;
+        }
+    }
+    if (b == gs.keyBomb) {
         fireSmartBomb(r.row, r.col, r.rows, r.cols);
         drawAllCells(r.rows, r.cols);
         drawPlayer(r.row, r.col, r.rows, r.cols);
@@ -124,14 +135,14 @@ void collectItem(LevelRun& r) {
         r.timeLeft = static_cast<int16_t>(r.timeLeft + TIME_BOOST);
         drawTimerValue(r.timeLeft);
     }
-    board.contents[r.row][r.col] = CELL_EMPTY;
+    takeItem(r.row, r.col);
     drawPlayer(r.row, r.col, r.rows, r.cols);
     flushKeys();
 }
 
 // What lies under the player, the exit first.
 void squarePass(LevelRun& r) {
-    int16_t& here = board.contents[r.row][r.col];
+    const int16_t here = board.contents[r.row][r.col];
     if (r.row == r.rows && r.col == r.cols && gs.keyFound == 1) {
         r.result = LEVEL_CLEARED;
     } else if (r.timeLeft == 0 || here == CELL_BOMB) {
@@ -140,8 +151,7 @@ void squarePass(LevelRun& r) {
         collectItem(r);
     } else if (here == CELL_KEY) {
         // No flush: an arrow that dismissed the notice moves the player next pass.
-        here = CELL_EMPTY;
-        gs.keyFound = 1;
+        takeKey(r.row, r.col);
         showKeyFound();
         redrawBoard(r.level, r.rows, r.cols, r.row, r.col);
     }

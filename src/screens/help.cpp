@@ -5,14 +5,9 @@
 #include "screens.h"
 #include "ui/frame.h"
 
-#include <cstdio>
-
 using namespace pc;
 
 namespace {
-
-// The project's domain, set in CMakeLists.txt.
-constexpr const char* CONTACT_DOMAIN = FUSEWALK_DOMAIN;
 
 constexpr int16_t TOPICS = 4;
 constexpr int MAX_LINES = 9;
@@ -38,10 +33,6 @@ struct Page {
     const char* title;
     Line lines[MAX_LINES];
 };
-
-// Contact lines made from the domain when the page is shown.
-char mailLine[80];
-char webLine[80];
 
 const Page PAGES[] = {
     {1,
@@ -116,10 +107,10 @@ const Page PAGES[] = {
      "Contacting the Author",
      {{55, "The author would love to hear what you make of the"},
       {65, "game: praise, ideas and bug reports all welcome."},
-      {80, mailLine},
+      {80, "Write to mail@" FUSEWALK_DOMAIN "."},
       {95, "News and new versions of Fuse Walk are posted on"},
       {105, "its home page:"},
-      {120, webLine}}},
+      {120, "https://" FUSEWALK_DOMAIN "/"}}},
 };
 
 void drawWindow() {
@@ -158,8 +149,6 @@ void clearHelpPanel() {
 }
 
 void showHelpTopic(int16_t topic) {
-    std::snprintf(mailLine, sizeof mailLine, "Write to mail@%s.", CONTACT_DOMAIN);
-    std::snprintf(webLine, sizeof webLine, "https://%s/", CONTACT_DOMAIN);
     clearHelpPanel();
     bool first = true;
     for (const Page& p : PAGES) {

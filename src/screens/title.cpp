@@ -1,5 +1,3 @@
-#include "platform/draw/console.h"
-#include "platform/draw/graphics.h"
 #include "platform/input/keyboard.h"
 #include "platform/seam/scancodes.h"
 #include "platform/sound/speaker.h"

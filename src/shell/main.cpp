@@ -1,6 +1,5 @@
 #include "main.h"
 
-#include "board/board.h"
 #include "campaign.h"
 #include "platform/draw/console.h"
 #include "platform/draw/graphics.h"

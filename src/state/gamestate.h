@@ -28,3 +28,8 @@ struct GameState {
 };
 
 extern GameState gs;
+
+// The settings the function-key bar steps, by the game's rules: sound on or off (F3), and the
+// starting level (F4), 1 to 5 and round again, also from a higher one the cheat dialog set.
+void flipSoundOn();
+void stepStartLevel();

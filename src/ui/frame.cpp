@@ -71,14 +71,14 @@ void drawMenuBar() {
 }
 
 void toggleSound() {
-    gs.soundOn = gs.soundOn == 0 ? 1 : 0;
+    flipSoundOn();
     setfillstyle(SOLID_FILL, 1);
     bar(152, 190, 208, SCREEN_H);
     soundLabel();
 }
 
 void cycleStartLevel() {
-    gs.startLevel = gs.startLevel >= 5 ? 1 : static_cast<int16_t>(gs.startLevel + 1);
+    stepStartLevel();
     char text[8];
     itoa(gs.startLevel, text, 10);
     setfillstyle(SOLID_FILL, 1);

@@ -38,7 +38,7 @@ int cellCentreY(int16_t row) {
 }
 
 void drawGridLines(int16_t level, int16_t rows, int16_t cols) {
-    if (level < 1) gs.gridLeft = gs.gridTop = 15;
+    placeGrid(level);
     clearPlayArea();
     int right = gs.gridLeft + cols * gs.cellSize, bottom = gs.gridTop + rows * gs.cellSize;
     for (int i = 0; i <= rows; ++i)

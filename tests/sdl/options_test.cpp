@@ -62,8 +62,12 @@ TEST(Options, AsATable) {
          false,
          "--volume needs a whole number from 0 to 100, not '101'",
          {}},
-        {"amber", {"--palette", "amber"}, true, "", with([](Options& o) { o.colour = AMBER; })},
-        {"green", {"--palette=green"}, true, "", with([](Options& o) { o.colour = GREEN; })},
+        {"amber", {"--palette", "amber"}, true, "", with([](Options& o) {
+             o.colour = pc::MONITORS[1].lit;
+         })},
+        {"green", {"--palette=green"}, true, "", with([](Options& o) {
+             o.colour = pc::MONITORS[2].lit;
+         })},
         {"white", {"--palette=amber", "--palette=white"}, true, "", {}},
         {"a palette that is not there",
          {"--palette", "blue"},

@@ -1,6 +1,6 @@
 #include "platform/draw/png.h"
 
-#include "platform/seam/backend.h"
+#include "platform/seam/screen.h"
 
 #include <png.h>
 

@@ -12,6 +12,14 @@ uint8_t coverageLevel(uint8_t channel, int i) {
     return static_cast<uint8_t>(std::lround(255.0 * std::pow(linear, 1 / 2.2)));
 }
 
+void buildPalette(Rgb lit, int redShift, int greenShift, int blueShift, uint32_t opaque,
+                  uint32_t (&palette)[257]) {
+    for (int i = 0; i <= 256; ++i)
+        palette[i] = opaque | static_cast<uint32_t>(coverageLevel(lit.r, i)) << redShift |
+                     static_cast<uint32_t>(coverageLevel(lit.g, i)) << greenShift |
+                     static_cast<uint32_t>(coverageLevel(lit.b, i)) << blueShift;
+}
+
 // Output pixel o covers source [o * srcN / outN, (o + 1) * srcN / outN); in units of 1/outN
 // source pixels that is [o * srcN, (o + 1) * srcN), so the overlaps are exact integers.
 void Scaler::build(int outN, int srcN, std::vector<Tap>& taps, std::vector<Span>& spans) {

@@ -12,9 +12,23 @@ struct Rgb {
     constexpr bool operator==(const Rgb&) const = default;
 };
 
+// The monochrome monitors of the time by name, and the colour their lit pixels show; the first
+// is the default.
+struct Monitor {
+    const char* name;
+    Rgb lit;
+};
+constexpr Monitor MONITORS[] = {
+    {"white", {255, 255, 255}}, {"amber", {255, 176, 0}}, {"green", {51, 255, 51}}};
+constexpr int MONITOR_COUNT = sizeof MONITORS / sizeof MONITORS[0];
+
 // A channel of the lit colour at coverage i of 256, blended in linear light and encoded for
 // the screen.
 uint8_t coverageLevel(uint8_t channel, int i);
+// The scaler's 257 levels of coverage as a device's 32-bit pixels: each channel of lit at its
+// bit shift, with the bits of opaque set.
+void buildPalette(Rgb lit, int redShift, int greenShift, int blueShift, uint32_t opaque,
+                  uint32_t (&palette)[257]);
 
 class Scaler {
   public:

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,16 +112,13 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             (scale ? o.scale : o.volume) = static_cast<int>(n);
         } else if (name == "palette") {
             if (!takeValue("palette", inlineValue, argc, argv, i, value, error)) return false;
-            if (value == "white")
-                o.colour = WHITE;
-            else if (value == "amber")
-                o.colour = AMBER;
-            else if (value == "green")
-                o.colour = GREEN;
-            else {
+            const Monitor* m = std::find_if(MONITORS, MONITORS + MONITOR_COUNT,
+                                            [&value](const Monitor& m) { return value == m.name; });
+            if (m == MONITORS + MONITOR_COUNT) {
                 error = "--palette needs white, amber or green, not '" + value + "'";
                 return false;
             }
+            o.colour = m->lit;
         } else if (name == "data-dir") {
             if (!takeValue("data-dir", inlineValue, argc, argv, i, value, error)) return false;
             if (value.empty()) {

@@ -1,31 +1,25 @@
 // The desktop game's command line, in the usual GNU form. Options only change the window, the
 // sound device and where the settings file lives, never how the game plays.
 #pragma once
-#include "platform/draw/png.h"
+#include "platform/draw/scaler.h"
 
 #include <string>
 
 namespace pc::sdl {
 
-// The colour lit pixels show: the monochrome monitors of the time.
-using Colour = Rgb;
-constexpr Colour WHITE{255, 255, 255};
-constexpr Colour AMBER{255, 176, 0};
-constexpr Colour GREEN{51, 255, 51};
-
 struct Options {
     bool help = false;
     bool version = false;
     bool fullscreen = false;
-    int scale = 0; // times 640 x 480; 0 for the largest that fits the desktop
-    Colour colour = WHITE;
-    std::string dataDir;      // where fusewalk.dat is kept; empty for the current directory
-    bool userDataDir = false; // $XDG_DATA_HOME/fusewalk, or ~/.local/share/fusewalk
-    bool mute = false;        // no sound device at all; the sound setting is untouched
-    int volume = 100;         // percent of the game's own loudness
-    std::string record;       // a replay file to write of this run
-    bool recordLast = false;  // last.fwr in the data directory, the one before as last-1.fwr
-    std::string replay;       // a replay file to show instead of playing
+    int scale = 0;                // times 640 x 480; 0 for the largest that fits the desktop
+    Rgb colour = MONITORS[0].lit; // of lit pixels
+    std::string dataDir;          // where fusewalk.dat is kept; empty for the current directory
+    bool userDataDir = false;     // $XDG_DATA_HOME/fusewalk, or ~/.local/share/fusewalk
+    bool mute = false;            // no sound device at all; the sound setting is untouched
+    int volume = 100;             // percent of the game's own loudness
+    std::string record;           // a replay file to write of this run
+    bool recordLast = false;      // last.fwr in the data directory, the one before as last-1.fwr
+    std::string replay;           // a replay file to show instead of playing
 };
 
 constexpr int MAX_SCALE = 8;

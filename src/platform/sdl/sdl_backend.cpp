@@ -248,11 +248,7 @@ void SdlBackend::present(const Region& dirty) {
         picture = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_XRGB8888);
         if (!picture) return;
         scaler.resize(dw, dh);
-        // Coverage is averaged in linear light, then encoded for the screen.
-        const Colour c = options.colour;
-        for (int i = 0; i <= 256; ++i)
-            palette[i] = SDL_MapRGB(picture->format, coverageLevel(c.r, i), coverageLevel(c.g, i),
-                                    coverageLevel(c.b, i));
+        buildPalette(options.colour, 16, 8, 0, 0, palette); // as XRGB8888 has them
         SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     }
     Region r = whole ? Region{0, 0, 639, 199} : dirty;

@@ -5,7 +5,6 @@
 #include "records/settings.h"
 #include "sdl_backend.h"
 #include "shell/main.h"
-#include "state/gamestate.h"
 
 #include <cerrno>
 #include <cstdio>

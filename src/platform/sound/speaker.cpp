@@ -3,6 +3,7 @@
 #include "platform/seam/activity.h"
 #include "platform/seam/backend.h"
 #include "platform/time/clock.h"
+#include "platform/time/pit.h"
 
 namespace pc {
 namespace {

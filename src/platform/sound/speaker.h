@@ -1,7 +1,5 @@
 // The PC speaker, driven through the timer chip's channel 2.
 #pragma once
-#include "platform/time/pit.h"
-
 #include <cstdint>
 
 namespace pc {

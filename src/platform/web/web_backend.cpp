@@ -3,7 +3,6 @@
 #include "platform/draw/scaler.h"
 #include "platform/seam/backend.h"
 #include "platform/sound/squarewave.h"
-#include "platform/time/clock.h"
 #include "webkeys.h"
 
 #include <emscripten.h>
@@ -57,7 +56,7 @@ class WebBackend final : public Backend {
     Scaler scaler;
     std::vector<uint32_t> pixels;
     uint32_t palette[257] = {};
-    Rgb colour{255, 255, 255};
+    Rgb colour = MONITORS[0].lit;
     int width = 640, height = 480;
     bool resized = true;
 };
@@ -83,10 +82,7 @@ void WebBackend::present(const Region& dirty) {
         scaler.resize(width, height);
         pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
         // Bytes red, green, blue, alpha in memory, as ImageData has them.
-        for (int i = 0; i <= 256; ++i)
-            palette[i] = 0xFF000000u | static_cast<uint32_t>(coverageLevel(colour.b, i)) << 16 |
-                         static_cast<uint32_t>(coverageLevel(colour.g, i)) << 8 |
-                         coverageLevel(colour.r, i);
+        buildPalette(colour, 0, 8, 16, 0xFF000000u, palette);
         r = {0, 0, 639, 199};
     }
     Scaler::Rect done =
@@ -192,8 +188,7 @@ EMSCRIPTEN_KEEPALIVE void web_resize(int width, int height) {
 
 // The colour of lit pixels: 0 white, 1 amber, 2 green.
 EMSCRIPTEN_KEEPALIVE void web_palette(int which) {
-    static const pc::Rgb COLOURS[3] = {{255, 255, 255}, {255, 176, 0}, {51, 255, 51}};
-    pc::web::instance.colour = COLOURS[std::clamp(which, 0, 2)];
+    pc::web::instance.colour = pc::MONITORS[std::clamp(which, 0, pc::MONITOR_COUNT - 1)].lit;
     pc::web::instance.resized = true;
     pc::invalidateScreen();
 }

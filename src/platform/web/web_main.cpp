@@ -2,7 +2,6 @@
 // backend behind it, and the farewell on the page.
 #include "records/settings.h"
 #include "shell/main.h"
-#include "state/gamestate.h"
 #include "web_backend.h"
 
 #include <emscripten.h>
