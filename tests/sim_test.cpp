@@ -1,5 +1,8 @@
 // fusewalk-sim as a player of scripts: its commands, its errors and its exit statuses.
+#include "platform/files/files.h"
+#include "platform/headless/headless.h"
 #include "platform/replay/replay.h"
+#include "script.h"
 #include "state/gamestate.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +83,13 @@ TEST_F(Sim, BadScriptsNameTheirLine) {
     }
     EXPECT_EQ(run("", "").status, 2) << "no script given";
     EXPECT_EQ(run("", "missing.txt").status, 2);
+    // Read one after another in one process, as the fuzzer reads them: each afresh.
+    std::ofstream(dir / "ends.txt") << "end\ndump end.txt\n";
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        EXPECT_TRUE(loadScript((dir / "ends.txt").c_str(), error, true)) << i << ": " << error;
+    }
+    pc::headless::install();
 }
 
 TEST_F(Sim, DumpShowsStateClockAndBoard) {
@@ -406,6 +416,20 @@ TEST_F(Replays, ARecordedRunReplaysExactly) {
     }
 }
 
+// A settings file longer than the game reads: the replay sees exactly the bytes the run read,
+// here a record score whose digit lies just past them.
+TEST_F(Replays, ASettingsFileBeyondWhatIsReadReplaysAsRead) {
+    const std::string head = "Ann\r\n";
+    write("fusewalk.dat", head + std::string(pc::MAX_SETTINGS_BYTES - head.size(), ' ') + "7\r\n");
+    std::ofstream(dir / "play.sim") << "wait 500\nend\ndump recorded.txt\n";
+    SimRun rec = run("", "--record run.fwr play.sim");
+    ASSERT_EQ(rec.status, 0) << rec.err;
+    std::ofstream(dir / "look.sim") << "end\ndump replayed.txt\n";
+    SimRun r = run("", "--replay run.fwr look.sim");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(state("replayed.txt"), state("recorded.txt"));
+}
+
 // Recordings kept from earlier versions of the code replay exactly: the format and every
 // answer the platform gives stay as they were.
 TEST_F(Replays, KeptRecordingsStillReplayExactly) {
@@ -489,6 +513,33 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
     const std::string at = "(at offset " + std::to_string(firstBlock + 2) + ")";
     const std::string second = "(at offset " + std::to_string(firstBlock + 4) + ")";
     Record key = make(KEY, 5, 0, 1ULL << 41);
+    const std::string block = "(at offset " + std::to_string(firstBlock) + ")";
+    std::string tenBlocks = header;
+    for (int i = 0; i < 10; ++i) tenBlocks += encodeBlock(records({make(TICK_SAME, 1ULL << 27)}));
+    // The recording with its END record five calls later.
+    const size_t lastRecords = parsed.blockStarts.back().first;
+    const std::string last = parsed.records.substr(lastRecords);
+    size_t endStart = 0;
+    Record r;
+    for (size_t p = 0; p < last.size();) {
+        endStart = p;
+        std::string error;
+        ASSERT_TRUE(readRecord(last, p, r, error)) << error;
+    }
+    ASSERT_EQ(r.kind, END);
+    // END counts its calls from the last key or quit, which count theirs from the one before.
+    const uint64_t endCount = r.count;
+    uint64_t endCall = endCount;
+    for (size_t p = 0; p < lastRecords + endStart;) {
+        std::string error;
+        ASSERT_TRUE(readRecord(parsed.records, p, r, error)) << error;
+        if (r.kind == KEY || r.kind == QUIT) endCall += r.count;
+    }
+    std::string moved = last.substr(0, endStart);
+    writeRecord(moved, make(END, endCount + 5));
+    const size_t lastBlock = parsed.blockStarts.back().second - 2;
+    const std::string endsLater = whole.substr(0, lastBlock) + encodeBlock(moved);
+    const size_t endAt = lastBlock + 2 + endStart;
     struct Case {
         const char* name;
         std::string data, message;
@@ -511,6 +562,18 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
         {"an unknown record", crafted(std::string("\x09\x01", 2)), "an unknown record " + at},
         {"a record after the end", crafted(records({make(END, 3), make(TICK_NEW, 0, 1)})),
          "a record after the end of the run " + second},
+        // A block stands for about a second of a run: what it asks of the game is bounded by
+        // what a second needs, so that no file of a few bytes keeps a replay busy.
+        {"2^27 same readings in one block", crafted(records({make(TICK_SAME, 1ULL << 27)})),
+         "a block with more clock readings than a second of any run makes " + block},
+        {"ten blocks of 2^27 same readings", tenBlocks,
+         "a block with more clock readings than a second of any run makes " + block},
+        {"more calls than a block covers",
+         crafted(records({make(TICK_SAME, blockCalls(records({make(TICK_SAME, 300)}).size()))})),
+         "the game is asked for more calls than a second of any run makes " + block},
+        {"a run that ends at another call", endsLater,
+         "the recorded run ended at call " + std::to_string(endCall + 5) + ", this one at " +
+             std::to_string(endCall) + " (at offset " + std::to_string(endAt) + ")"},
     };
     for (const Case& c : cases) {
         write("bad.fwr", c.data);

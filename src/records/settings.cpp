@@ -12,9 +12,7 @@
 namespace {
 
 constexpr int END = -1;
-// Far more than the game's own file, which is under 60 bytes.
-constexpr size_t MAX_FILE = 65536;
-char fileData[MAX_FILE];
+char fileData[pc::MAX_SETTINGS_BYTES];
 
 // The file as a DOS text file reads: CR bytes vanish and Ctrl-Z ends it.
 struct TextReader {

@@ -1,6 +1,7 @@
 // Any bytes as a replay file: the reader accepts them up to their last whole block or names
 // what is wrong and where, never a crash; and what it accepts is played, the whole program on
-// the headless device, to the end of the recording or ten minutes of virtual time.
+// the headless device, to the end of the recording, within a bounded wall time: what a block
+// may ask of the game is bounded by what a second of a run needs, so no input runs long.
 #include "board/board.h"
 #include "platform/headless/headless.h"
 #include "platform/replay/replay.h"
@@ -8,6 +9,7 @@
 #include "shell/main.h"
 #include "state/gamestate.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,11 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::headless::install();
     gs = GameState{};
     board = Board{};
+    const auto start = std::chrono::steady_clock::now();
     if (pc::replay::startReplay(path.c_str(), error)) {
-        pc::headless::at(600000, [] { pc::requestQuit(); });
         gameMain();
         std::string report;
         pc::replay::finish(report);
+    }
+    // Far above what the bound allows an input of the fuzzer's sizes, even under ASan.
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds > 2 + size / 10000.0) {
+        std::fprintf(stderr, "fuzz_replay: %zu bytes took %.1f s to replay\n", size, seconds);
+        std::abort();
     }
     return 0;
 }

@@ -167,6 +167,8 @@ void runEndOfRun() {
 
 bool loadScript(const char* path, std::string& error, bool forReplay) {
     scriptName = path;
+    atEnd = false; // a script read before leaves nothing behind (the fuzzer reads many)
+    endActions.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = " cannot read the script";

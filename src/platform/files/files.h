@@ -23,6 +23,10 @@ bool replaceFile(const char* path, const char* data, size_t size);
 void removeStaleTemporaries(const char* path);
 // The PID in a name of the form path.PID.N.tmp, or 0.
 long temporaryOwner(const char* name, const char* path);
+// The most of the settings file the game reads, which is also what a replay's header keeps of
+// it (far more than the game's own file, which is under 60 bytes).
+constexpr size_t MAX_SETTINGS_BYTES = 65535;
+
 // Reads up to capacity bytes of the ordinary file at path into data. Returns false, with size
 // 0, when there is no such file or it cannot be read; a directory or a pipe by that name is
 // never waited on.

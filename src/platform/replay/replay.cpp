@@ -22,6 +22,7 @@ struct Recorder {
     std::string path, payload, failure;
     bool ticked = false;
     int64_t callIndex = 0, lastEventCall = 0;
+    uint64_t blockCalls = 0; // the calls the block being gathered covers
     int64_t lastTick = 0, sameRun = 0;
     int64_t lastCalendar = 0, lastEventMs = 0;
     int64_t lastFlushUs = 0;
@@ -48,6 +49,7 @@ struct Recorder {
     void flush() {
         endRun();
         lastFlushUs = deviceMicros();
+        blockCalls = 0;
         if (payload.empty() || !file) return;
         const std::string block = encodeBlock(payload);
         payload.clear();
@@ -58,8 +60,11 @@ struct Recorder {
             std::fflush(file) != 0)
             writeFailed(errno ? errno : EIO);
     }
-    void maybeFlush() {
-        if (payload.size() > BLOCK_BYTES || deviceMicros() - lastFlushUs >= FLUSH_EVERY_US) flush();
+    // Once a second, when the payload is full, and before a call the block could not cover.
+    void maybeFlush(bool forCall) {
+        if (payload.size() > BLOCK_BYTES || deviceMicros() - lastFlushUs >= FLUSH_EVERY_US ||
+            (forCall && blockCalls + 1 > replay::blockCalls(payload.size())))
+            flush();
     }
     // An event at the current call, the calls counted from the last event.
     Record event(Kind kind) {
@@ -78,6 +83,7 @@ struct Player {
     Header header;
     std::string block;
     size_t blockOffset = 0, at = 0;
+    uint64_t allowance = 0; // the calls the blocks read so far may cover
     Record next;
     bool hasNext = false, ended = false;
     int64_t callIndex = 0, lastEventCall = 0;
@@ -103,6 +109,8 @@ struct Player {
                 block.clear();
                 ended = true;
                 if (!error.empty()) fail(error, false);
+            } else {
+                allowance += blockCalls(block.size());
             }
         }
         if (broken || at >= block.size()) return false;
@@ -191,7 +199,7 @@ bool startRecording(const char* path, const char* settingsFile, std::string& err
     }
     Header h;
     h.gameVersion = FUSEWALK_VERSION;
-    static char data[65535];
+    static char data[MAX_SETTINGS_BYTES];
     size_t size = 0;
     h.hasSettings = readFile(settingsFile, data, sizeof data, size);
     h.settings.assign(data, size);
@@ -221,10 +229,16 @@ bool startReplay(const char* path, std::string& error) {
         return false;
     }
     play.reader = Reader(play.file);
-    if (!play.reader.readHeader(play.header, error)) return false;
+    if (!play.reader.readHeader(play.header, error)) {
+        std::fclose(play.file);
+        play.file = nullptr;
+        return false;
+    }
     if (play.header.gameVersion != FUSEWALK_VERSION) {
         error = "a replay of Fuse Walk " + play.header.gameVersion + ", not " + FUSEWALK_VERSION +
                 " (at offset 6)";
+        std::fclose(play.file);
+        play.file = nullptr;
         return false;
     }
     mode = REPLAYING;
@@ -245,7 +259,8 @@ bool broken() {
 void ReplayTap::call() {
     if (mode == RECORDING) {
         ++rec.callIndex;
-        rec.maybeFlush();
+        rec.maybeFlush(true);
+        ++rec.blockCalls;
         return;
     }
     if (mode != REPLAYING || play.broken) return;
@@ -267,10 +282,14 @@ void ReplayTap::call() {
         waitForMoment(play.lastEventMs * 1000);
         bufferKey({r.code, r.extended});
     }
+    if (static_cast<uint64_t>(play.callIndex) > play.allowance)
+        play.fail("the game is asked for more calls than a second of any run makes (at offset " +
+                      std::to_string(play.blockOffset - 2) + ")",
+                  false);
 }
 
 void ReplayTap::idle() {
-    if (mode == RECORDING) rec.maybeFlush();
+    if (mode == RECORDING) rec.maybeFlush(false);
 }
 
 int64_t ReplayTap::ticks(int64_t live) {
@@ -387,6 +406,7 @@ int finish(std::string& message) {
     if (was != REPLAYING) return 0;
     const bool over = play.sameLeft == 0 && play.peek() == END && play.more();
     if (over) {
+        const size_t endAt = play.offset();
         const Record end = play.take();
         const int64_t when = play.lastEventCall + static_cast<int64_t>(end.count);
         if (when == play.callIndex && !play.more() && !play.broken) {
@@ -394,7 +414,7 @@ int finish(std::string& message) {
                       std::to_string(play.reader.wholeBytes()) + " bytes";
         } else if (!play.broken) {
             message = "the recorded run ended at call " + std::to_string(when) + ", this one at " +
-                      std::to_string(play.callIndex);
+                      std::to_string(play.callIndex) + " (at offset " + std::to_string(endAt) + ")";
             play.broken = true;
         }
     } else if (!play.broken && !play.more()) {

@@ -205,8 +205,10 @@ bool Reader::nextBlock(std::string& payload, size_t& offset, std::string& error)
     if (get32(&payload[n]) != crc32(payload.data(), n))
         return fail(error, "a damaged block", start);
     payload.resize(n);
-    // Every record must be one a run could have made, and nothing may follow the end.
+    // Every record must be one a run could have made, and nothing may follow the end; each
+    // clock or calendar reading is one of the block's calls.
     Record r;
+    uint64_t readings = 0;
     for (size_t p = 0; p < n;) {
         const size_t recordAt = p;
         if (ended) return fail(error, "a record after the end of the run", start + 2 + recordAt);
@@ -215,6 +217,10 @@ bool Reader::nextBlock(std::string& payload, size_t& offset, std::string& error)
             return false;
         }
         ended = r.kind == END;
+        readings += r.kind == TICK_SAME ? r.count : r.kind == TICK_NEW || r.kind == CALENDAR;
+        if (readings > blockCalls(n))
+            return fail(error, "a block with more clock readings than a second of any run makes",
+                        start);
     }
     offset = start + 2;
     whole = at;

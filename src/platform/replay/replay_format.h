@@ -42,6 +42,18 @@ constexpr uint64_t MAX_MS = 1ULL << 40;
 constexpr int64_t MAX_TICKS = 1LL << 36;    // 2^40 ms of ticks, and then some
 constexpr int64_t MAX_CALENDAR = 1LL << 40; // seconds either side of 1970
 
+// What a block may ask of the game, by what a second of a real run needs: the sim calls the
+// platform once a millisecond, about 1000 calls and 70 bytes of records a second, and the
+// window fewer, as it sleeps between ticks. A block covers at most BLOCK_CALLS calls and
+// CALLS_PER_BYTE more for each byte of its records; the recorder ends a block before it would
+// cover more, so every recording keeps to it, and a file of n bytes asks at most about 40 n
+// calls of the game, whatever its bytes.
+constexpr uint64_t BLOCK_CALLS = 256;
+constexpr uint64_t CALLS_PER_BYTE = 32;
+constexpr uint64_t blockCalls(size_t payloadBytes) {
+    return BLOCK_CALLS + CALLS_PER_BYTE * payloadBytes;
+}
+
 // Appends a record's bytes.
 void writeRecord(std::string& out, const Record& r);
 // Reads the record at payload[at] and moves past it; false with the reason for one that cannot
