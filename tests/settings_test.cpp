@@ -1,6 +1,7 @@
 #include "helpers.h"
 #include "records/settings.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -179,6 +180,7 @@ TEST_F(Settings, ASaveKeepsTheBetterRecordOfAnotherCopy) {
          "Other\r\n300\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n4"},
         {"a worse record", "Other\r\n100\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n3",
          "Mine\r\n300\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n4"},
+        {"a name and no score", "Other", "Mine\r\n300\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n4"},
     };
     for (const Case& c : cases) {
         freshRun();
@@ -191,4 +193,33 @@ TEST_F(Settings, ASaveKeepsTheBetterRecordOfAnotherCopy) {
         EXPECT_EQ(read(), c.after) << c.name;
         EXPECT_STREQ(gs.recordName, "Mine") << c.name << ": the run goes on with its own";
     }
+}
+
+// Another copy holds the directory's lock a while: a save during play never waits for it (the
+// window would freeze) and is made once that copy is done, as the game goes on polling; the
+// last save as the game ends waits for it.
+TEST_F(Settings, ASaveNeverWaitsForAnotherCopy) {
+    const auto holdFor = [](const char* seconds) {
+        const std::string hold = std::string("rm -f held && (flock -x . -c 'touch held; sleep ") +
+                                 seconds +
+                                 "' &) && for i in $(seq 500); do test -e held && break; "
+                                 "sleep 0.01; done";
+        ASSERT_EQ(std::system(hold.c_str()), 0);
+    };
+    using Clock = std::chrono::steady_clock;
+    write(DEFAULT_FILE);
+    holdFor("0.5");
+    gs.soundOn = 0;
+    const auto start = Clock::now();
+    saveSettings();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100)) << "the save waited";
+    EXPECT_EQ(read(), DEFAULT_FILE);
+    while (read() == DEFAULT_FILE && Clock::now() - start < std::chrono::seconds(10))
+        pc::keyPressed();
+    EXPECT_EQ(read(), "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1");
+
+    holdFor("0.3");
+    gs.startLevel = 3;
+    saveSettingsAtExit();
+    EXPECT_EQ(read(), "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n3");
 }

@@ -168,6 +168,7 @@ TEST_F(Sim, SoundLogRecordsTheTimerBeeps) {
 TEST_F(Sim, SettingsFileFaults) {
     const std::string saved = "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2";
     const std::string defaults = "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1";
+    const std::string f3 = "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n2"; // saved
     // Root may write anywhere: a directory is read-only only to another user, who runs a copy
     // of the sim, as the build tree may lie where only root can look (/root).
     const std::string other =
@@ -178,7 +179,15 @@ TEST_F(Sim, SettingsFileFaults) {
                               fs::perms::others_read | fs::perms::others_exec);
     sim = copy.string();
     const std::string cannot = "fusewalk: cannot save " + dir.string() + "/fusewalk.dat: ";
-    const std::string live = "fusewalk.dat.1.0.tmp", dead = "fusewalk.dat.2147483000.3.tmp";
+    const std::string dead = "fusewalk.dat.2147483000.3.tmp";
+    // Another process that holds a lock for a while, once it has it; a save in another PID
+    // namespace holds its temporary file so, whatever its number is here.
+    const auto holding = [](const std::string& what, int seconds) {
+        return "(flock -x " + what + " -c 'touch held; sleep " + std::to_string(seconds) +
+               "' &) && for i in $(seq 500); do test -e held && break; sleep 0.01; done";
+    };
+    const std::string strangers[] = {"'fusewalk.dat. 999999.0.tmp'", "fusewalk.dat.+999999.-1.tmp",
+                                     "fusewalk.dat.4294934528.0.tmp", "fusewalk.dat.007.0.tmp"};
     struct Case {
         const char* name;
         std::string setup;     // shell commands in the directory, which holds `saved`
@@ -186,6 +195,7 @@ TEST_F(Sim, SettingsFileFaults) {
         std::string fileAfter; // the start of fusewalk.dat at the end; "dir" for a directory
         std::string told;      // on standard error
         std::vector<std::string> kept{}; // temporary files that stay
+        std::string check = "true";      // and what must hold of the directory at the end
     } cases[] = {
         {"saving into a read-only directory", "chmod 555 .", other, saved,
          cannot + "Permission denied\n"},
@@ -200,11 +210,29 @@ TEST_F(Sim, SettingsFileFaults) {
         {"loading binary", "head -c 5000 /dev/urandom >fusewalk.dat", "", "", ""},
         {"loading a pipe", "rm fusewalk.dat && mkfifo fusewalk.dat", "", defaults, ""},
         {"what killed saves left",
-         "echo x >" + dead + " && echo y >" + live + " && : >fusewalk.dat.tmp",
+         "echo x >" + dead + " && : >fusewalk.dat.tmp",
          "",
-         "Keeper\r\n999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n2",
+         f3,
          "",
-         {live, "fusewalk.dat.tmp"}},
+         {"fusewalk.dat.tmp"}},
+        {"a save still going on, in any PID namespace", holding(dead, 3), "", f3, "", {dead}},
+        {"names the game never writes",
+         "for f in " + strangers[0] + " " + strangers[1] + " " + strangers[2] + " " + strangers[3] +
+             "; do echo z >\"$f\"; done",
+         "",
+         f3,
+         "",
+         {"fusewalk.dat. 999999.0.tmp", "fusewalk.dat.+999999.-1.tmp", "fusewalk.dat.007.0.tmp",
+          "fusewalk.dat.4294934528.0.tmp"}},
+        {"another copy saving a while", holding(".", 1), "", f3, ""},
+        {"settings kept through a link",
+         "mkdir dots && mv fusewalk.dat dots && "
+         "ln -s dots/fusewalk.dat fusewalk.dat",
+         "",
+         f3,
+         "",
+         {},
+         "test -L fusewalk.dat && ! ls dots | grep -q tmp"},
     };
     for (const Case& c : cases) {
         for (const auto& f : fs::directory_iterator(dir)) fs::remove_all(f.path());
@@ -224,7 +252,10 @@ TEST_F(Sim, SettingsFileFaults) {
         for (const auto& f : fs::directory_iterator(dir))
             if (f.path().extension() == ".tmp") left.push_back(f.path().filename().string());
         std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, c.kept) << c.name;
+        std::vector<std::string> kept = c.kept;
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(left, kept) << c.name;
+        EXPECT_EQ(std::system(("cd '" + dir.string() + "' && " + c.check).c_str()), 0) << c.name;
     }
     fs::remove(copy);
 }
@@ -605,6 +636,18 @@ TEST_F(Replays, RecordingsKeepToTheirOwnFiles) {
                              "', one of the game's own files\n")
             << path;
         EXPECT_EQ(file("fusewalk.dat"), saved) << path;
+    }
+    // A link to one of the game's files that is not there yet: judged by what it opens.
+    for (const char* target : {"fusewalk.dat", "fusewalk-012.png"}) {
+        for (const auto& f : fs::directory_iterator(dir)) fs::remove_all(f.path());
+        fs::create_symlink(target, dir / "dangling.fwr");
+        std::ofstream(dir / "play.sim") << "wait 100\n";
+        SimRun r = run("", "--record dangling.fwr play.sim");
+        EXPECT_EQ(r.status, 2) << target;
+        EXPECT_EQ(r.err, "fusewalk-sim: will not record over 'dangling.fwr', one of the game's "
+                         "own files\n")
+            << target;
+        EXPECT_FALSE(fs::exists(dir / target)) << target << ": made and left behind";
     }
     std::ofstream(dir / "play.sim") << "wait 3000\n";
     SimRun full = run("", "--record /dev/full play.sim");

@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/savelock.h"
+#include "platform/seam/later.h"
 #include "platform/seam/scancodes.h"
 #include "state/gamestate.h"
 
@@ -106,16 +107,26 @@ void loadSettings() {
     if (gs.startLevel < 1) gs.startLevel = 1;
 }
 
+namespace {
+
 // Another copy of the game may have saved a better record since this one read the file: the
 // file keeps the better of the two (the higher score; on a tie the one already there, as a
 // record is only taken by beating it), and takes this copy's settings. This copy's own record
-// stays as it is until it starts again, so a run goes on as it would alone.
-void saveSettings() {
-    pc::SaveLock lock(SETTINGS_FILE);
+// stays as it is until it starts again, so a run goes on as it would alone. While another copy
+// is saving, this one saves later rather than wait; false then.
+bool save(int patienceMs) {
+    pc::SaveLock lock(SETTINGS_FILE, patienceMs);
+    if (lock.busy() && patienceMs == 0) return false;
+    if (lock.busy())
+        std::fprintf(stderr,
+                     "fusewalk: another copy of the game has been saving %s for %d s: saving "
+                     "without waiting longer\n",
+                     SETTINGS_FILE, patienceMs / 1000);
     GameState out = gs;
     size_t size = 0;
     if (pc::readFile(SETTINGS_FILE, fileData, sizeof fileData, size)) {
-        GameState disk = gs;
+        // A record the file does not hold in full counts as none.
+        GameState disk;
         readSettings(disk, size);
         if (disk.recordScore >= out.recordScore) {
             out.recordScore = disk.recordScore;
@@ -132,4 +143,19 @@ void saveSettings() {
                        static_cast<long>(out.recordScore), out.keyUp, out.keyDown, out.keyLeft,
                        out.keyRight, out.keyBomb, out.soundOn, out.startLevel);
     pc::replaceFile(SETTINGS_FILE, text, static_cast<size_t>(n));
+    return true;
+}
+
+bool saveNow() {
+    return save(0);
+}
+
+} // namespace
+
+void saveSettings() {
+    if (!saveNow()) pc::doLater(saveNow);
+}
+
+void saveSettingsAtExit() {
+    save(10000);
 }

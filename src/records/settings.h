@@ -7,3 +7,6 @@ constexpr const char* SETTINGS_FILE = "fusewalk.dat";
 // sound, the starting level, the keys) and when the game ends.
 void loadSettings();
 void saveSettings();
+// The last save, as the game ends: it waits a while for another copy's save, and then saves
+// without it, saying so, rather than lose what changed.
+void saveSettingsAtExit();

@@ -29,7 +29,7 @@ int gameMain() {
         }
     } catch (const pc::QuitRequest&) {
     }
-    saveSettings();
+    saveSettingsAtExit();
     pc::closegraph();
     pc::clrscr();
     std::printf("Thank you for playing Fuse Walk!\n");

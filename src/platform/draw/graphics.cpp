@@ -2,6 +2,7 @@
 
 #include "platform/draw/fonts.h"
 #include "platform/seam/backend.h"
+#include "platform/seam/later.h"
 #include "platform/sound/speaker.h"
 #include "platform/time/clock.h"
 #include "platform/time/random.h"
@@ -111,6 +112,7 @@ int registerbgidriver(const int*) {
 
 void resetPlatformState() {
     clearKeyBuffer();
+    clearLater();
     requestPause(false);
     resetClock();
     resetTimer();

@@ -1,10 +1,10 @@
 #include "platform/files/files.h"
 
+#include "platform/seam/backend.h"
 #include "platform/seam/tap.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,6 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace pc {
@@ -46,30 +45,60 @@ bool failed(const char* path, int error) {
 
 } // namespace
 
-// The PID in a name of the form path.PID.N.tmp, or 0.
-long temporaryOwner(const char* name, const char* path) {
-    const size_t n = std::strlen(path);
-    if (std::strncmp(name, path, n) != 0 || name[n] != '.') return 0;
-    char* end = nullptr;
-    const long pid = std::strtol(name + n + 1, &end, 10);
-    if (pid <= 0 || *end != '.') return 0;
-    char* tail = nullptr;
-    std::strtol(end + 1, &tail, 10);
-    return tail != end + 1 && std::strcmp(tail, ".tmp") == 0 ? pid : 0;
+// Digits only, no sign, no blank, no leading zero, and no more than top: what %d or %ld of a
+// number from 0 to top writes. Moves past them.
+bool takeNumber(const char*& at, unsigned long long top) {
+    const char* start = at;
+    unsigned long long v = 0;
+    while (*at >= '0' && *at <= '9') {
+        v = v * 10 + static_cast<unsigned>(*at++ - '0');
+        if (v > top) return false;
+    }
+    return at > start && (at - start == 1 || *start != '0');
 }
 
+bool isTemporaryOf(const char* name, const char* path) {
+    const size_t n = std::strlen(path);
+    if (std::strncmp(name, path, n) != 0 || name[n] != '.') return false;
+    const char* at = name + n + 1;
+    if (*at == '0' || !takeNumber(at, 0x7FFFFFFF) || *at++ != '.') return false;
+    return takeNumber(at, TEMPORARY_ATTEMPTS - 1) && std::strcmp(at, ".tmp") == 0;
+}
+
+const char* throughLink(const char* path, char (&target)[4096]) {
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* resolved = realpath(path, nullptr);
+    if (!resolved) return path; // a link to nowhere is replaced as it stands
+    const bool fits = std::strlen(resolved) < sizeof target;
+    if (fits) std::strcpy(target, resolved);
+    std::free(resolved);
+    return fits ? target : path;
+}
+
+// A save holds an exclusive lock on its temporary file until the file is renamed into place,
+// so that another copy, in whatever PID namespace or on whatever machine, can tell a save
+// still going on from what a killed one left.
 bool replaceFile(const char* path, const char* data, size_t size) {
     if (tap().replaying()) return true; // a replayed run leaves the disk alone
     NoFileSizeSignal keepGoing;
-    char temp[4096];
+    char target[4096], temp[4096];
+    const char* dest = throughLink(path, target);
     int fd = -1;
     // A unique name, created exclusively; 0666 less the umask, as for any file the player makes.
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        int n = std::snprintf(temp, sizeof temp, "%s.%ld.%d.tmp", path, static_cast<long>(getpid()),
+    for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS && fd < 0; ++attempt) {
+        int n = std::snprintf(temp, sizeof temp, "%s.%ld.%d.tmp", dest, static_cast<long>(getpid()),
                               attempt);
         if (n < 0 || static_cast<size_t>(n) >= sizeof temp) return failed(path, ENAMETOOLONG);
         fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return failed(path, errno);
+        if (fd < 0) continue;
+        // Another copy clearing away what killed saves left may have taken it first.
+        struct stat st;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) return failed(path, EEXIST);
     int error = 0;
@@ -82,30 +111,42 @@ bool replaceFile(const char* path, const char* data, size_t size) {
             done += static_cast<size_t>(w);
     }
 #ifndef __EMSCRIPTEN__
-    // In a browser the storage is synced as a whole (the web backend's syncFiles), and an
-    // fsync would wait for that, which a page that is going away cannot.
+    // In a browser the storage is kept by the page (Backend::fileSaved), and an fsync would
+    // wait for it, which a page that is going away cannot.
     if (!error && fsync(fd) != 0) error = errno;
 #endif
-    if (close(fd) != 0 && !error) error = errno;
-    if (!error && std::rename(temp, path) != 0) error = errno;
-    if (error) {
-        unlink(temp);
-        return failed(path, error);
-    }
+    if (!error && std::rename(temp, dest) != 0) error = errno;
+    if (error) unlink(temp);
+    if (close(fd) != 0 && !error) error = errno; // and with it the lock
+    if (error) return failed(path, error);
     lastSaveError = 0;
+    backend().fileSaved(dest);
     return true;
 }
 
 void removeStaleTemporaries(const char* path) {
     if (tap().replaying()) return;
-    DIR* dir = opendir(".");
-    if (!dir) return;
-    while (dirent* e = readdir(dir)) {
-        const long pid = temporaryOwner(e->d_name, path);
-        if (pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            unlink(e->d_name);
+    char target[4096];
+    const std::string dest = throughLink(path, target);
+    const size_t slash = dest.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : dest.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? dest : dest.substr(slash + 1);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        if (!isTemporaryOf(e->d_name, name.c_str())) continue;
+        const std::string temp = (slash == std::string::npos ? "" : dir) + e->d_name;
+        // Only a file nobody holds locked, and still the one of that name once it is ours.
+        const int fd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            lstat(temp.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            unlink(temp.c_str());
+        close(fd);
     }
-    closedir(dir);
+    closedir(d);
 }
 
 bool readFile(const char* path, char* data, size_t capacity, size_t& size) {

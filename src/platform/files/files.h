@@ -14,15 +14,19 @@ struct NoFileSizeSignal {
     struct sigaction old {};
 };
 
-// Writes data to a new file beside path (path.PID.N.tmp) and renames it over path once it is
-// complete and on disk, so a failure at any point leaves the old file as it was. A failure is
-// told on standard error, once until a save succeeds again, and returns false.
+// Writes data to a new file beside path (path.PID.N.tmp, locked while it is written) and
+// renames it over path once it is complete and on disk, so a failure at any point leaves the old
+// file as it was. A path that is a symbolic link is saved through it, beside its target. A
+// failure is told on standard error, once until a save succeeds again, and returns false.
 bool replaceFile(const char* path, const char* data, size_t size);
-// Removes what saves of path killed before their rename left behind: path.PID.N.tmp of a PID
-// that no longer runs.
+// Removes what saves of path killed before their rename left behind: path.PID.N.tmp that no
+// save holds locked.
 void removeStaleTemporaries(const char* path);
-// The PID in a name of the form path.PID.N.tmp, or 0.
-long temporaryOwner(const char* name, const char* path);
+// Whether name is exactly what replaceFile names a temporary file of path.
+constexpr int TEMPORARY_ATTEMPTS = 100;
+bool isTemporaryOf(const char* name, const char* path);
+// The file a path names through a symbolic link, in target; the path itself otherwise.
+const char* throughLink(const char* path, char (&target)[4096]);
 // The most of the settings file the game reads, which is also what a replay's header keeps of
 // it (far more than the game's own file, which is under 60 bytes).
 constexpr size_t MAX_SETTINGS_BYTES = 65535;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -27,8 +28,43 @@ bool isGameFile(const char* path, const char* settingsFile) {
             d.st_ino != here.st_ino)
             return false;
     }
-    return std::strcmp(name, settingsFile) == 0 || temporaryOwner(name, settingsFile) > 0 ||
+    return std::strcmp(name, settingsFile) == 0 || isTemporaryOf(name, settingsFile) ||
            isScreenshotName(name);
+}
+
+int openOwnFile(const char* path, const char* settingsFile, bool& gameFile) {
+    gameFile = isGameFile(path, settingsFile);
+    if (gameFile) return -1;
+    bool made = true;
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd < 0 && errno == ENOENT) { // a link to nowhere yet: the open makes its target
+        made = true;
+        fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) return -1;
+    char* real = realpath(path, nullptr);
+    struct stat opened, settings;
+    gameFile = (fstat(fd, &opened) == 0 && stat(settingsFile, &settings) == 0 &&
+                opened.st_dev == settings.st_dev && opened.st_ino == settings.st_ino) ||
+               (real && isGameFile(real, settingsFile));
+    if (gameFile) {
+        if (made && real) unlink(real);
+        std::free(real);
+        close(fd);
+        return -1;
+    }
+    std::free(real);
+    if (S_ISREG(opened.st_mode) && ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 // Three digits where the pattern has its number, and the rest as the pattern has it.

@@ -1,5 +1,6 @@
 #include "platform/files/savelock.h"
 
+#include "platform/files/files.h"
 #include "platform/seam/tap.h"
 
 #include <cerrno>
@@ -13,17 +14,22 @@
 
 namespace pc {
 
-SaveLock::SaveLock(const char* path) {
+SaveLock::SaveLock(const char* path, int patienceMs) {
 #ifdef __EMSCRIPTEN__
-    (void)path; // one page, one copy: the browser's storage has no other writer to wait for
+    // One page, one copy: the page keeps other tabs' saves in step (index.html).
+    (void)path;
+    (void)patienceMs;
 #else
     if (tap().replaying()) return;
-    const char* slash = std::strrchr(path, '/');
-    const std::string dir = slash ? std::string(path, static_cast<size_t>(slash - path) + 1) : ".";
+    char target[4096];
+    const std::string dest = throughLink(path, target);
+    const size_t slash = dest.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : dest.substr(0, slash + 1);
     fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    for (int tries = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
-        if (errno != EWOULDBLOCK || tries == 300) { // three seconds
+    if (fd < 0) return; // a directory that cannot be locked is saved into as it is
+    for (int waited = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; waited += 10) {
+        if (errno != EWOULDBLOCK || waited >= patienceMs) {
+            kept = errno == EWOULDBLOCK;
             close(fd);
             fd = -1;
             return;

@@ -1,19 +1,24 @@
-// Two copies of the game on one directory take turns at saving.
+// Two copies of the game on one directory take turns at saving, and neither ever waits on the
+// other while it plays.
 #pragma once
 
 namespace pc {
 
-// While it lives, no other copy of the game saves path (the lock is the directory's; a copy
-// that cannot get it within a few seconds saves without it).
+// While it lives, no other copy of the game saves path (the lock is that of the directory the
+// file is in, through a symbolic link). It waits for another copy at most patienceMs; busy()
+// tells that the other copy kept it, and the save should be made later (seam/later.h), or,
+// when the game is leaving, without the lock and saying so.
 class SaveLock {
   public:
-    explicit SaveLock(const char* path);
+    SaveLock(const char* path, int patienceMs);
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
+    bool busy() const { return kept; }
 
   private:
     int fd = -1;
+    bool kept = false;
 };
 
 } // namespace pc

@@ -190,13 +190,14 @@ ReplayTap replayTap;
 } // namespace
 
 bool startRecording(const char* path, const char* settingsFile, std::string& error) {
-    struct stat a, b;
-    if (isGameFile(path, settingsFile) ||
-        (play.file && fstat(fileno(play.file), &a) == 0 && stat(path, &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino)) {
+    const auto refuse = [&]() {
         error = std::string("will not record over '") + path + "', one of the game's own files";
         return false;
-    }
+    };
+    struct stat a, b;
+    if (play.file && fstat(fileno(play.file), &a) == 0 && stat(path, &b) == 0 &&
+        a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return refuse();
     Header h;
     h.gameVersion = FUSEWALK_VERSION;
     static char data[MAX_SETTINGS_BYTES];
@@ -208,7 +209,11 @@ bool startRecording(const char* path, const char* settingsFile, std::string& err
     const std::string header = encodeHeader(h);
     NoFileSizeSignal keepGoing;
     errno = 0;
-    rec.file = std::fopen(path, "wb");
+    bool gameFile = false;
+    const int fd = openOwnFile(path, settingsFile, gameFile);
+    if (gameFile) return refuse();
+    rec.file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (fd >= 0 && !rec.file) close(fd);
     if (!rec.file || std::fwrite(header.data(), 1, header.size(), rec.file) != header.size() ||
         std::fflush(rec.file) != 0) {
         error = std::string("cannot write the replay '") + path +

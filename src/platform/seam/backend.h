@@ -29,6 +29,9 @@ struct Backend {
     // A change of the timer divisor (0: silence) that the game asked for at the moment us of
     // its clock; it should sound at us plus a constant latency.
     virtual void speaker(uint32_t divisor, int64_t us) = 0;
+    // A file was saved: a device whose files live in memory keeps it at once where it outlives
+    // the program (a browser's storage).
+    virtual void fileSaved(const char* path) { (void)path; }
     // A polling loop on a real clock sleeps once it has settled; a virtual clock that moves
     // only when polled has nothing to save.
     virtual bool sleepsWhenIdle() const { return true; }

@@ -3,6 +3,7 @@
 #include "platform/seam/activity.h"
 #include "platform/seam/backend.h"
 #include "platform/seam/keybuffer.h"
+#include "platform/seam/later.h"
 #include "platform/seam/tap.h"
 #include "platform/time/pit.h"
 
@@ -16,6 +17,7 @@ constexpr int64_t PRESENT_INTERVAL_US = 16667;         // about one display refr
 // Polls in a row in which nothing happened before the loop counts as settled: every loop of
 // the game repeats within two polls, and the first polls after a change still act on it.
 constexpr int SETTLED_POLLS = 4;
+constexpr int64_t LATER_EVERY_US = 200000; // how often work left for later is tried again
 
 int64_t lagUs = 0;
 int64_t lastDeviceUs = 0, backUs = 0; // how far the device's clock has gone back, in all
@@ -23,6 +25,17 @@ int quietPolls = 0;
 uint32_t activitySeen = 0;
 bool keyReadSincePresent = false;
 int64_t lastPresentUs = -PRESENT_INTERVAL_US;
+int64_t lastLaterUs = 0;
+
+// Work left for later, when it is due; and the device's moment by which it next is.
+void runLaterIfDue() {
+    if (nothingLater() || deviceMicros() - lastLaterUs < LATER_EVERY_US) return;
+    lastLaterUs = deviceMicros();
+    runLater();
+}
+int64_t laterDueUs(int64_t until) {
+    return nothingLater() ? until : std::min(until, lastLaterUs + LATER_EVERY_US - backUs);
+}
 
 // Sleeps until the game's clock reaches target. After a late wake-up the game still stands at
 // target and its clock trails the device's by the lateness. A new key ends the sleep early
@@ -37,10 +50,11 @@ void sleepUntil(int64_t target, bool wakeForKey) {
             lagUs = now - target > b.longestLagUs() ? 0 : now - target;
             return;
         }
-        b.waitUntil(target - backUs);
+        b.waitUntil(laterDueUs(target - backUs));
         tap().idle();
         checkQuit();
         presentIfDue(false);
+        runLaterIfDue();
         if (wakeForKey && keysPushed() != keys) {
             lagUs = 0; // the key came at this moment, and the game sees it now
             return;
@@ -97,6 +111,7 @@ void resetClock() {
     activitySeen = activityCount();
     keyReadSincePresent = false;
     lastPresentUs = -PRESENT_INTERVAL_US;
+    lastLaterUs = 0;
 }
 
 // At most once a refresh, but at once when the change answers a key.
@@ -121,6 +136,7 @@ void poll() {
     b.pollInput();
     checkQuit();
     presentIfDue(false);
+    runLaterIfDue();
     // A replay keeps the recorded pace by waiting for each new tick and key; its polls in
     // between come as fast as the recording had them, however fast that was.
     if (!b.sleepsWhenIdle() || tap().replaying() || !settled()) return;
@@ -137,10 +153,11 @@ void waitForKey() {
     tap().waitingForKey();
     while (keyBufferEmpty()) {
         checkQuit();
-        backend().waitUntil(WAIT_FOREVER);
+        backend().waitUntil(laterDueUs(WAIT_FOREVER));
         tap().idle();
         checkQuit();
         presentIfDue(true);
+        runLaterIfDue();
     }
     lagUs = 0;
 }
