@@ -52,7 +52,10 @@ function fail(what) {
 async function open(options = {}, init = null) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 800 }, ...options });
   if (init) await context.addInitScript(init);
-  const page = await context.newPage();
+  return equip(await context.newPage());
+}
+// What a page shows, by name.
+function equip(page) {
   page.on("pageerror", (error) => fail("page error: " + error.message));
   // How many of the 640 x 200 picture's pixels in a rectangle the canvas shows lit.
   page.lit = (x1, y1, x2 = x1, y2 = y1) => page.evaluate(([x1, y1, x2, y2]) => {
@@ -300,6 +303,98 @@ await until("amber", () => page.evaluate(() => {
 }));
 if (await page.isVisible("#notice")) fail("a notice although the files are kept");
 await page.context().close();
+
+// ---- the record is kept as the desktop keeps it: at once when its holder's name is entered,
+// in whichever store works, and never lost to another tab's older copy.
+async function setRecord(page, name) {
+  await page.keyboard.press("Enter");
+  await until("a level", page.level);
+  await page.waitForTimeout(300);
+  await page.keyboard.press("ArrowRight");
+  await until("a step", page.stepped);
+  await pastKeyNotice(page, () => page.keyboard.press("Enter"));
+  await page.keyboard.press("F10");
+  await until("the pause dialog", page.paused);
+  await page.keyboard.press("Escape");
+  await until("the record entry", page.record);
+  await page.keyboard.type(name);
+  await page.keyboard.press("Enter");
+  await until("the title again", page.title_);
+}
+const holds = (page, name) => until(`the record of ${name}`, async () => (await settingsFile(page)).startsWith(name + "\r\n2\r\n"), 5000);
+const fullStores = () => {
+  const full = () => { throw new DOMException("full", "QuotaExceededError"); };
+  Storage.prototype.setItem = full;
+  IDBObjectStore.prototype.put = full;
+};
+const STORES = [
+  { name: "a second tab, open meanwhile, reloaded", run: async (context) => {
+    const [a, b] = [await context.newPage(), await context.newPage()];
+    for (const p of [a, b]) { await p.goto(url); await until("the title screen", p.title_); }
+    await setRecord(a, "Ann");
+    await a.close();
+    await b.reload();
+    await until("the title after the reload", b.title_);
+    return holds(b, "Ann");
+  } },
+  { name: "a tab killed seconds after the record", run: async (context) => {
+    const a = await context.newPage();
+    await a.goto(url);
+    await until("the title screen", a.title_);
+    await setRecord(a, "Kim");
+    await setHidden(a, true);
+    await a.waitForTimeout(1000);
+    // What a restart finds, the first page never having been told it goes away.
+    const next = await context.newPage();
+    await next.goto(url);
+    await until("the title in a new page", next.title_);
+    return holds(next, "Kim");
+  } },
+  { name: "IndexedDB failing, quit and play again",
+    init: () => { Object.defineProperty(window, "indexedDB", { get: () => { throw new DOMException("no", "SecurityError"); } }); },
+    run: async (context) => {
+      const a = await context.newPage();
+      await a.goto(url);
+      await until("the title screen", a.title_);
+      await setRecord(a, "Ida");
+      await a.keyboard.press("F10");
+      await until("the farewell", () => a.isVisible("#farewell"));
+      await a.click("#again");
+      await until("the title again", a.title_);
+      return (await holds(a, "Ida")) && !(await a.isVisible("#notice"));
+    } },
+  { name: "localStorage throwing, reloaded",
+    init: () => { Object.defineProperty(window, "localStorage", { get: () => { throw new DOMException("no", "SecurityError"); } }); },
+    run: async (context) => {
+      const a = await context.newPage();
+      await a.goto(url);
+      await until("the title screen", a.title_);
+      await setRecord(a, "Lou");
+      await a.reload();
+      await until("the title after the reload", a.title_);
+      return (await holds(a, "Lou")) && !(await a.isVisible("#notice"));
+    } },
+  { name: "both stores full", init: fullStores, run: async (context) => {
+    const a = await context.newPage();
+    await a.goto(url);
+    await until("the title screen", a.title_);
+    await setRecord(a, "Max");
+    if (!(await until("the notice", () => a.isVisible("#notice"), 5000))) return false;
+    const text = await a.textContent("#notice-text");
+    if (!text.includes("will be gone")) fail("the notice says: " + text);
+    await checkLayout(a, false);
+    await a.click("#notice-ok");
+    return !(await a.isVisible("#notice"));
+  } },
+];
+for (const c of STORES) {
+  where = "storage: " + c.name;
+  const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+  if (c.init) await context.addInitScript(c.init);
+  context.on("page", equip);
+  if (!(await c.run(context))) fail("the record was lost");
+  await context.close();
+}
 
 // ---- the browser's keys stay the browser's; the game's are kept from it
 where = "keys";

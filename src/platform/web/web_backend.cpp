@@ -48,6 +48,7 @@ class WebBackend final : public Backend {
     // The page's own work may hold the game up for a few hundred milliseconds.
     int64_t longestLagUs() const override { return 500000; }
     void speaker(uint32_t divisor, int64_t us) override;
+    void fileSaved(const char* path) override;
 
     int64_t startUs = static_cast<int64_t>(emscripten_get_now() * 1000.0);
     int64_t lastYieldUs = 0;
@@ -102,6 +103,16 @@ void WebBackend::speaker(uint32_t divisor, int64_t us) {
         wave.change(us, divisor, micros());
 }
 
+// The page keeps a saved file at once in every store the browser lets it use, and tells its
+// other tabs (index.html).
+EM_JS(void, keepFile, (const char* path), {
+    if (Module.onFileSaved) Module.onFileSaved(UTF8ToString(path));
+});
+
+void WebBackend::fileSaved(const char* path) {
+    keepFile(path);
+}
+
 EM_JS(void, startSync, (), {
     Module.filesSynced = false;
     FS.syncfs(
@@ -111,6 +122,7 @@ EM_JS(void, startSync, (), {
         });
 });
 EM_JS(int, syncDone, (), { return Module.filesSynced ? 1 : 0; });
+constexpr int SYNC_PATIENCE_MS = 5000;
 
 } // namespace
 
@@ -118,9 +130,18 @@ void install() {
     setBackend(&instance);
 }
 
+// A store that never answers does not keep the page from saying goodbye.
 void syncFiles() {
     startSync();
-    while (!syncDone()) emscripten_sleep(10);
+    for (int waited = 0; !syncDone(); waited += 10) {
+        if (waited >= SYNC_PATIENCE_MS) {
+            emscripten_log(EM_LOG_CONSOLE | EM_LOG_ERROR,
+                           "fusewalk: the browser's storage did not answer within %d s",
+                           SYNC_PATIENCE_MS / 1000);
+            return;
+        }
+        emscripten_sleep(10);
+    }
 }
 
 } // namespace pc::web
