@@ -1,6 +1,7 @@
 // fusewalk-sim as a player of scripts: its commands, its errors and its exit statuses.
 #include "platform/files/files.h"
 #include "platform/headless/headless.h"
+#include "platform/replay/link.h"
 #include "platform/replay/replay.h"
 #include "script.h"
 #include "state/gamestate.h"
@@ -571,11 +572,31 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
     const size_t lastBlock = parsed.blockStarts.back().second - 2;
     const std::string endsLater = whole.substr(0, lastBlock) + encodeBlock(moved);
     const size_t endAt = lastBlock + 2 + endStart;
+    // Links are a stranger's too: what they hold is read as a file is, within bounds of its own.
+    const std::string page = "https://example.org/fw/";
+    const std::string goodLink = linkOf(whole, page);
+    std::string tooLong = std::string(2 << 20, '\0');
     struct Case {
         const char* name;
         std::string data, message;
+        std::string link = ""; // replayed in place of the data's file
     } cases[] = {
         {"foreign", "GIF89a...", "not a Fuse Walk replay (at offset 0)"},
+        {"a link of no run", "",
+
+         "not a link to a Fuse Walk run", page + "#run=%41"},
+        {"a link cut short", "",
+
+         "the link is cut short or damaged", goodLink.substr(0, goodLink.size() / 2)},
+        {"a link that unpacks too far", "",
+
+         "the link holds more than any run a link may hold (over 1024 KiB)", linkOf(tooLong, page)},
+        {"a link longer than any run's", "",
+
+         "a link longer than any run's (over 2097152 characters)",
+         page + "#run=" + std::string(3 << 20, 'A')},
+        {"a link of a damaged run", "",
+         "a damaged block (at offset " + std::to_string(firstBlock) + ")", linkOf(corrupt, page)},
         {"empty", "", "not a Fuse Walk replay (at offset 0)"},
         {"cut in its header", whole.substr(0, 9), "the header is cut short (at offset 9)"},
         {"another format version", version, "a replay of another format version (at offset 4)"},
@@ -607,11 +628,17 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
              std::to_string(endCall) + " (at offset " + std::to_string(endAt) + ")"},
     };
     for (const Case& c : cases) {
-        write("bad.fwr", c.data);
+        write("bad.fwr", c.link.empty() ? c.data : c.link);
         SimRun r = run("", "--replay bad.fwr");
         EXPECT_EQ(r.status, 2) << c.name;
         EXPECT_EQ(r.err, "fusewalk-sim: bad.fwr: " + c.message + "\n") << c.name;
     }
+    // And a link of a good run plays it, as its file does, and so does its fragment alone.
+    write("good.txt", goodLink.substr(goodLink.find('#') + 1));
+    SimRun good = run("", "--replay \"$(cat good.txt)\"");
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_NE(good.err.find("the run consumed the recording exactly"), std::string::npos)
+        << good.err;
     // Endless zeros are refused from their first bytes, not read into memory first.
     SimRun zeros = run("", "--replay /dev/zero");
     EXPECT_EQ(zeros.status, 2);

@@ -6,6 +6,7 @@
 #include "platform/seam/scancodes.h"
 #include "state/gamestate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,14 @@ void readSettings(GameState& s, size_t size) {
 }
 
 } // namespace
+
+GameState settingsIn(const char* data, size_t size) {
+    GameState s;
+    size = std::min(size, sizeof fileData);
+    std::memcpy(fileData, data, size);
+    readSettings(s, size);
+    return s;
+}
 
 void loadSettings() {
     pc::removeStaleTemporaries(SETTINGS_FILE);

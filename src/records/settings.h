@@ -1,6 +1,10 @@
 // The settings and record file, fusewalk.dat in the current directory.
 #pragma once
 
+#include "state/gamestate.h"
+
+#include <cstddef>
+
 constexpr const char* SETTINGS_FILE = "fusewalk.dat";
 
 // Read when the game starts; written whenever something it holds changes (the record, the
@@ -10,3 +14,5 @@ void saveSettings();
 // The last save, as the game ends: it waits a while for another copy's save, and then saves
 // without it, saying so, rather than lose what changed.
 void saveSettingsAtExit();
+// What a settings file's bytes hold, over the defaults (a replay's starting record).
+GameState settingsIn(const char* data, size_t size);

@@ -11,7 +11,18 @@
 
 #include <cstdio>
 
+GameResult lastGame;
+
+namespace {
+
+void noteGame() {
+    lastGame = {true, gs.score, gs.level, gs.lives, gs.smartBombs};
+}
+
+} // namespace
+
 int gameMain() {
+    lastGame = GameResult{};
     const int status = pc::registerbgidriver(&pc::CGA_driver);
     int driver = 0, mode = 0;
     pc::initgraph(&driver, &mode, "");
@@ -24,10 +35,12 @@ int gameMain() {
             gs.lives = gs.startLives;
             gs.score = 0;
             runCampaign();
+            noteGame();
             if (gs.lives > 0) showEnding();
             gameOverScreen();
         }
     } catch (const pc::QuitRequest&) {
+        if (gs.inGame == 1) noteGame();
     }
     saveSettingsAtExit();
     pc::closegraph();

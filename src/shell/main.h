@@ -1,5 +1,15 @@
 // The program entry: the whole game from loading the settings to the farewell line, on
 // whichever device is current. Returns the exit status.
 #pragma once
+#include <cstdint>
 
 int gameMain();
+
+// The last game of a run as it ended (or as it stood when the run ended during it): what the
+// summary of a replayed run tells of it.
+struct GameResult {
+    bool played = false;
+    int32_t score = 0;
+    int16_t level = 0, lives = 0, smartBombs = 0;
+};
+extern GameResult lastGame;

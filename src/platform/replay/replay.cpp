@@ -4,6 +4,7 @@
 #include "platform/files/gamefiles.h"
 #include "platform/seam/backend.h"
 #include "platform/seam/tap.h"
+#include "platform/sound/speaker.h"
 #include "platform/time/clock.h"
 
 #include <cerrno>
@@ -227,13 +228,10 @@ bool startRecording(const char* path, const char* settingsFile, std::string& err
     return true;
 }
 
-bool startReplay(const char* path, std::string& error) {
-    play = Player{};
-    play.file = std::fopen(path, "rb");
-    if (!play.file) {
-        error = std::string("cannot read the replay '") + path + "'";
-        return false;
-    }
+namespace {
+
+bool startReplayOf(std::FILE* file, std::string& error) {
+    play.file = file;
     play.reader = Reader(play.file);
     if (!play.reader.readHeader(play.header, error)) {
         std::fclose(play.file);
@@ -248,8 +246,65 @@ bool startReplay(const char* path, std::string& error) {
         return false;
     }
     mode = REPLAYING;
+    setPace(1);
     setTap(&replayTap);
     return true;
+}
+
+} // namespace
+
+bool startReplay(const char* path, std::string& error) {
+    play = Player{};
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    return startReplayOf(file, error);
+}
+
+bool startReplayBytes(const std::string& bytes, std::string& error) {
+    play = Player{};
+    static std::string kept; // what the stream reads, for as long as the replay lasts
+    kept = bytes.empty() ? std::string(1, '\0') : bytes;
+    std::FILE* file = fmemopen(kept.data(), bytes.size() ? bytes.size() : 1, "rb");
+    if (!file || bytes.empty()) {
+        if (file) std::fclose(file);
+        error = "not a Fuse Walk replay (at offset 0)";
+        return false;
+    }
+    return startReplayOf(file, error);
+}
+
+std::string snapshot() {
+    if (mode != RECORDING || !rec.file || !rec.failure.empty()) return "";
+    rec.endRun();
+    std::fflush(rec.file);
+    std::string whole;
+    if (std::FILE* f = std::fopen(rec.path.c_str(), "rb")) {
+        char chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) whole.append(chunk, n);
+        std::fclose(f);
+    }
+    if (whole.empty()) return "";
+    // The quit and the end, as a replay will meet them: nothing happens after the quit's call.
+    std::string last = rec.payload;
+    Record quit;
+    quit.kind = QUIT;
+    quit.count = static_cast<uint64_t>(rec.callIndex - rec.lastEventCall);
+    writeRecord(last, quit);
+    Record end;
+    end.kind = END;
+    writeRecord(last, end);
+    return whole + encodeBlock(last);
+}
+
+int64_t replayedMs() {
+    return std::max(tickStartUs(play.lastTick) / 1000, play.lastEventMs);
+}
+
+const std::string* startingSettings() {
+    return play.header.hasSettings ? &play.header.settings : nullptr;
 }
 
 bool recording() {
@@ -368,8 +423,18 @@ bool ReplayTap::keyPushed(Key key) {
         rec.put(r);
         rec.lastEventMs = ms;
     } else if (mode == REPLAYING) {
-        // The player's own key ends the replay.
-        requestQuit();
+        // The player's own keys watch it: Space pauses and goes on, 1, 2 and 4 set the speed,
+        // any other key ends it.
+        static int speed = 1;
+        if (!key.extended && key.code == KEY_SPACE) {
+            if (currentPace() != 0) speed = currentPace();
+            setPace(currentPace() == 0 ? speed : 0);
+        } else if (!key.extended && (key.code == '1' || key.code == '2' || key.code == '4')) {
+            setPace(key.code - '0');
+        } else {
+            requestQuit();
+        }
+        refreshSpeaker();
         return false;
     }
     return true;
@@ -398,6 +463,7 @@ int finish(std::string& message) {
     const Mode was = mode;
     mode = OFF;
     setTap(nullptr);
+    if (was == REPLAYING) setPace(1);
     if (was == RECORDING) {
         rec.put(rec.event(END));
         rec.flush();

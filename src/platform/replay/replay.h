@@ -20,6 +20,8 @@ bool startRecording(const char* path, const char* settingsFile, std::string& err
 // Replaying: the file's header; false with a one-line reason for a file that is not a replay
 // of this game. Blocks are read as the run needs them.
 bool startReplay(const char* path, std::string& error);
+// The same of a recording's bytes (a link's, a file the page was given).
+bool startReplayBytes(const std::string& bytes, std::string& error);
 // Either puts itself in the platform's calls as their tap (seam/tap.h), until finish.
 bool recording();
 bool replaying();
@@ -29,5 +31,18 @@ int finish(std::string& message);
 
 // Set when a replay cannot go on: the report says why and where.
 bool broken();
+
+// The recording so far as a whole file, as if the run were asked to end now from outside: the
+// blocks written, the one being gathered, a quit at this call and the end. Empty when nothing
+// is being recorded or the recording cannot be read back.
+std::string snapshot();
+// How long the replayed run has lasted by its recording, in milliseconds of the game's clock.
+int64_t replayedMs();
+// The settings file the replay started from, or nullptr when it had none.
+const std::string* startingSettings();
+
+// While a replay plays: Space pauses and goes on, 1, 2 and 4 set its speed, and any other key
+// ends it. What a device tells the player of it.
+constexpr const char* WATCHING_KEYS = "Space pauses, 1 2 4 set the speed, any other key ends it";
 
 } // namespace pc::replay

@@ -7,6 +7,7 @@
 #include "platform/draw/scaler.h"
 #include "platform/files/gamefiles.h"
 #include "platform/input/text.h"
+#include "platform/replay/replay.h"
 #include "platform/seam/backend.h"
 #include "platform/sound/squarewave.h"
 #include "pulse.h"
@@ -164,8 +165,12 @@ void SdlBackend::open() {
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
             while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h - 64) ++scale;
     }
+    // A replay says so where the player looks, with the keys that watch it.
+    const std::string title =
+        options.replay.empty() ? "Fuse Walk"
+                               : std::string("Fuse Walk: a replay (") + replay::WATCHING_KEYS + ")";
     window = SDL_CreateWindow(
-        "Fuse Walk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
         SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
         std::snprintf(why, sizeof why, "cannot open a window: %s", SDL_GetError());

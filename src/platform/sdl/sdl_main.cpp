@@ -1,6 +1,7 @@
 // The game on a desktop: the command line, the data directory, then the entry with the SDL
 // backend behind it.
 #include "options.h"
+#include "platform/replay/link.h"
 #include "platform/replay/replay.h"
 #include "records/settings.h"
 #include "sdl_backend.h"
@@ -44,8 +45,9 @@ int main(int argc, char** argv) {
         if (ec) return wrong("cannot make the directory '" + dir + "': " + ec.message());
     }
     // A replay's path is taken before moving to the data directory, a recording's after.
-    if (!options.replay.empty() && !pc::replay::startReplay(options.replay.c_str(), error))
-        return wrong(options.replay + ": " + error);
+    if (!options.replay.empty() && !pc::replay::startReplayOfAny(options.replay, error))
+        return wrong((pc::replay::isLink(options.replay) ? "a link" : options.replay) + ": " +
+                     error);
     if (!dir.empty() && chdir(dir.c_str()) != 0)
         return wrong("cannot use the directory '" + dir + "': " + std::strerror(errno));
     if (options.recordLast) {

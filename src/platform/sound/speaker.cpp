@@ -14,7 +14,7 @@ void setSpeaker(uint32_t d) {
     if (d == divisor) return;
     divisor = d;
     noteActivity();
-    backend().speaker(d, gameMicros());
+    refreshSpeaker();
 }
 
 } // namespace
@@ -28,6 +28,11 @@ void sound(int hz) {
 
 void nosound() {
     setSpeaker(0);
+}
+
+// A replay watched faster or paused is silent: a tone at its own pitch would not fit it.
+void refreshSpeaker() {
+    backend().speaker(currentPace() == 1 ? divisor : 0, deviceMomentOf(gameMicros()));
 }
 
 uint32_t speakerDivisor() {

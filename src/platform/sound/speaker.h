@@ -8,6 +8,8 @@ namespace pc {
 void sound(int hz);
 void nosound();
 uint32_t speakerDivisor(); // as last set, 0 when silent
+// The speaker told again, once a replay's pace has changed.
+void refreshSpeaker();
 void resetSpeaker();
 
 } // namespace pc

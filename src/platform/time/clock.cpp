@@ -20,7 +20,18 @@ constexpr int SETTLED_POLLS = 4;
 constexpr int64_t LATER_EVERY_US = 200000; // how often work left for later is tried again
 
 int64_t lagUs = 0;
-int64_t lastDeviceUs = 0, backUs = 0; // how far the device's clock has gone back, in all
+// The device's clock as the game counts it: from a base, at the pace a replay is watched at
+// (1 for play), standing still where the device's own clock goes back.
+int64_t rawBase = 0, pacedBase = 0, lastRaw = 0, lastPaced = 0;
+int pace = 1;
+// Where the pace last changed, for the moments handed to the device (deviceMomentOf).
+int64_t paceRawBase = 0, pacePacedBase = 0;
+
+// The device's moment at which its clock, as the game counts it, reaches us; never earlier.
+int64_t rawAt(int64_t us) {
+    if (pace == 0) return WAIT_FOREVER;
+    return rawBase + (us - pacedBase + pace - 1) / pace;
+}
 int quietPolls = 0;
 uint32_t activitySeen = 0;
 bool keyReadSincePresent = false;
@@ -34,7 +45,7 @@ void runLaterIfDue() {
     runLater();
 }
 int64_t laterDueUs(int64_t until) {
-    return nothingLater() ? until : std::min(until, lastLaterUs + LATER_EVERY_US - backUs);
+    return nothingLater() ? until : std::min(until, rawAt(lastLaterUs + LATER_EVERY_US));
 }
 
 // Sleeps until the game's clock reaches target. After a late wake-up the game still stands at
@@ -50,7 +61,7 @@ void sleepUntil(int64_t target, bool wakeForKey) {
             lagUs = now - target > b.longestLagUs() ? 0 : now - target;
             return;
         }
-        b.waitUntil(laterDueUs(target - backUs));
+        b.waitUntil(laterDueUs(rawAt(target)));
         tap().idle();
         checkQuit();
         presentIfDue(false);
@@ -76,13 +87,27 @@ int64_t tickStartUs(int64_t ticks) {
 // A device clock that goes back (it should not, but a faked or broken one may) stands still
 // for the game instead: nothing the game counts on ever runs backwards.
 int64_t deviceMicros() {
-    const int64_t now = backend().micros() + backUs;
-    if (now < lastDeviceUs) {
-        backUs += lastDeviceUs - now;
-        return lastDeviceUs;
+    const int64_t raw = backend().micros();
+    if (raw < lastRaw) {
+        rawBase = raw;
+        pacedBase = lastPaced;
     }
-    lastDeviceUs = now;
-    return now;
+    lastRaw = raw;
+    lastPaced = std::max(lastPaced, pacedBase + (raw - rawBase) * pace);
+    return lastPaced;
+}
+
+void setPace(int speed) {
+    deviceMicros();
+    rawBase = paceRawBase = lastRaw;
+    pacedBase = pacePacedBase = lastPaced;
+    pace = speed;
+}
+int currentPace() {
+    return pace;
+}
+int64_t deviceMomentOf(int64_t us) {
+    return pace == 0 ? lastRaw : paceRawBase + (us - pacePacedBase) / pace;
 }
 
 int64_t gameMicros() {
@@ -106,7 +131,8 @@ bool settled() {
 
 void resetClock() {
     lagUs = 0;
-    lastDeviceUs = backUs = 0;
+    rawBase = pacedBase = lastRaw = lastPaced = paceRawBase = pacePacedBase = 0;
+    pace = 1;
     quietPolls = 0;
     activitySeen = activityCount();
     keyReadSincePresent = false;

@@ -14,6 +14,12 @@ int64_t deviceMicros();
 // The game's clock: the device's, less the lateness of the last wake-up, so that what the game
 // sees after a sleep is what it would have seen had it never slept.
 int64_t gameMicros();
+// A replay watched at 1, 2 or 4 times its pace, or paused (0): the game's clock runs so much
+// faster than the device's, or stands still. Play keeps 1.
+void setPace(int speed);
+int currentPace();
+// The moment of the device's own clock at the game's moment us.
+int64_t deviceMomentOf(int64_t us);
 
 // From keyPressed and biosTicks: input in, a present if one is due, and once the caller's loop
 // has settled, a sleep until the next tick, input or present.
