@@ -152,7 +152,7 @@ test)
     web
     step "installing playwright-core" npm.log npm ci --prefix tests/web --no-audit --no-fund
     step "testing build-web in chromium" build-web-test.log \
-        node tests/web/browser_test.mjs build-web/site build-logs
+        node tests/web/browser_test.mjs build-web/site build-logs build-test/fusewalk-sim
     tail -n 1 "$logs/build-web-test.log"
     ;;
 esac

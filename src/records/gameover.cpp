@@ -49,7 +49,7 @@ void enterRecordName() {
             }
         } else if (b == 13) {
             return;
-        } else if (count < NAME_MAX) {
+        } else if (count < RECORD_NAME_MAX) {
             char one[2] = {static_cast<char>(b), '\0'};
             outtextxy(x, 70, one);
             gs.recordName[count++] = one[0];

@@ -79,7 +79,7 @@ Read readNumber(TextReader& in, uint32_t& value) {
 void readSettings(GameState& s, size_t size) {
     TextReader in{fileData, size};
     int n = 0;
-    for (int c; n < NAME_MAX && (c = in.get()) != END;) {
+    for (int c; n < RECORD_NAME_MAX && (c = in.get()) != END;) {
         if (c == '\n') break;
         s.recordName[n++] = static_cast<char>(c);
     }
@@ -145,7 +145,7 @@ bool save(int patienceMs) {
     char text[160];
     int n = 0;
     // Up to the first line feed, at most 10; a Ctrl-Z would end the file when it is read back.
-    for (int i = 0; i < NAME_MAX && out.recordName[i] && out.recordName[i] != '\n'; ++i)
+    for (int i = 0; i < RECORD_NAME_MAX && out.recordName[i] && out.recordName[i] != '\n'; ++i)
         if (out.recordName[i] != pc::KEY_CTRL_Z) text[n++] = out.recordName[i];
     n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n),
                        "\r\n%ld\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d",

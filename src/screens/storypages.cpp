@@ -63,8 +63,8 @@ void showStoryPage1() {
     setfillstyle(SOLID_FILL, 1);
     bar(303, 23, 623, 26);
     bar(620, 16, 623, 26);
-    char name[NAME_MAX + 1] = {};
-    for (int i = 0; i < NAME_MAX && gs.recordName[i] && gs.recordName[i] != '\n'; ++i)
+    char name[RECORD_NAME_MAX + 1] = {};
+    for (int i = 0; i < RECORD_NAME_MAX && gs.recordName[i] && gs.recordName[i] != '\n'; ++i)
         name[i] = gs.recordName[i];
     outtextxy(420, 15, name);
     line(540, 13, 540, 23);

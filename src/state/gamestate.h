@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int NAME_MAX = 10;
+constexpr int RECORD_NAME_MAX = 10;
 
 struct GameState {
     int16_t inGame = 0;
@@ -16,7 +16,7 @@ struct GameState {
     int16_t keyBomb = 32;
     int16_t soundOn = 1;
     int32_t recordScore = 0;
-    char recordName[NAME_MAX + 1] = "Nobody";
+    char recordName[RECORD_NAME_MAX + 1] = "Nobody";
     int16_t smartBombs = 3;
     int16_t startLevel = 1;
     int16_t level = 0;

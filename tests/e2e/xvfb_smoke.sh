@@ -263,8 +263,8 @@ rm -f fusewalk-*.png
 
 # A run recorded in the window (a death on a short timer, a step, the record entry, help
 # and a screenshot, then SIGTERM) replays headless to the same state and the same screen;
-# replayed in the window it shows the recorded keys, and a key of the player's ends it
-# without writing the settings file.
+# replayed in the window it shows the recorded keys, its title says it is a replay, Space
+# pauses it, and another key of the player's ends it without writing the settings file.
 case="a recorded run"
 dead() { [ "$(lit 320 100 320 100)" = 1 ]; } # the explosion at the screen's centre
 # A fresh board: (1, 2) hatched, not a revealed square.
@@ -296,7 +296,11 @@ grep -qx "recordName=Rec" end.txt && grep -qx "recordScore=3" end.txt &&
 [ "$failures" -gt 0 ] || echo "ok: $case"
 case="the recorded run replayed in the window, ended by a key"
 printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1' >fusewalk.dat
-launch --replay run.fwr && until_ "the title" title_shown && until_ "the recorded F3" muted_label && key x
+launch --replay run.fwr && until_ "the title" title_shown && until_ "the recorded F3" muted_label
+# It says it is a replay, and how to watch it: Space pauses it rather than end it.
+x xdotool search --name "^Fuse Walk: a replay \(Space pauses" >/dev/null ||
+    fail "the window's title: '$(xdotool search --name "Fuse Walk" getwindowname 2>/dev/null)'"
+key space && sleep 0.5 && { ! gone || fail "Space ended the replay"; } && key space && key x
 until_ "the replay to end" gone || kill -9 "$pid"
 wait "$pid"
 status=$?

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     gs = GameState{};
     loadSettings();
-    check(std::memchr(gs.recordName, 0, NAME_MAX + 1) != nullptr, "a name of more than 10");
+    check(std::memchr(gs.recordName, 0, RECORD_NAME_MAX + 1) != nullptr, "a name of more than 10");
     check(!std::strchr(gs.recordName, 26), "Ctrl-Z in the name");
     check(gs.startLevel >= 1 && gs.startLevel <= 5, "a starting level out of 1 to 5");
 

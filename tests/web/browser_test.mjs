@@ -3,14 +3,19 @@
 // quit, the record, the farewell, the settings after a reload, and an offline start. Then a
 // table of screens and devices (high density, 4K, phones and a tablet by touch alone), storage
 // that throws, and which keys the page keeps from the browser.
-//   node browser_test.mjs SITE_DIR [SHOT_DIR]
+// Runs that travel: one recorded by keys, saved and checked by fusewalk-sim to the pixel, and a
+// desktop run opened from a link and played to its last picture.
+//   node browser_test.mjs SITE_DIR [SHOT_DIR] [FUSEWALK_SIM]
 import { chromium } from "playwright-core";
 import fs from "node:fs";
 import path from "node:path";
+import { execFileSync } from "node:child_process";
+import os from "node:os";
 import { serve } from "../../tools/web/serve.mjs";
 
 const site = path.resolve(process.argv[2]);
 const shots = path.resolve(process.argv[3] || site);
+const sim = process.argv[4] ? path.resolve(process.argv[4]) : null;
 
 // No step may hang the run: a call into the page has no limit of its own, so the whole test
 // has one, and says what it was waiting for. Playwright ends the browser when node exits.
@@ -394,6 +399,78 @@ for (const c of STORES) {
   context.on("page", equip);
   if (!(await c.run(context))) fail("the record was lost");
   await context.close();
+}
+
+// ---- runs that travel
+// The sim's picture of a run's end (its `end` and `shot`), as 640 x 200 bits, and its summary.
+function simEnd(run) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "fusewalk-run-"));
+  fs.writeFileSync(path.join(dir, "end.sim"), "end\nshot end.pbm\n");
+  let json = "";
+  try {
+    json = execFileSync(sim, ["--replay", run, "end.sim", "--json"], { cwd: dir, timeout: 60000,
+                                                                     stdio: ["ignore", "pipe", "pipe"] }).toString();
+  } catch (e) { json = String(e.stdout || ""); }
+  const pbm = fs.readFileSync(path.join(dir, "end.pbm"));
+  const bits = new Uint8Array(640 * 200);
+  const data = pbm.subarray(pbm.length - 80 * 200);
+  for (let i = 0; i < bits.length; ++i) bits[i] = 1 - ((data[i >> 3] >> (7 - (i & 7))) & 1); // 1 is black
+  fs.rmSync(dir, { recursive: true, force: true });
+  return { summary: JSON.parse(json.trim().split("\n").pop() || "{}"), bits };
+}
+const endPicture = (page) => page.evaluate(() => Module.endPicture && Array.from(Module.endPicture));
+function samePicture(a, b) {
+  if (!a || !b) return "no picture";
+  for (let i = 0; i < 640 * 200; ++i)
+    if (a[i] !== b[i]) return `pixel (${i % 640}, ${Math.floor(i / 640)}) differs`;
+  return "";
+}
+if (sim) {
+  where = "a run recorded in the page";
+  page = await open({ acceptDownloads: true });
+  await page.goto(url);
+  await until("the title screen", page.title_);
+  await setRecord(page, "Rec");
+  const downloaded = page.waitForEvent("download");
+  await page.click("#save-run");
+  const saved = path.join(shots, "browser-run.fwr");
+  await (await downloaded).saveAs(saved);
+  await until("the page's picture of the run's end", async () => !!(await endPicture(page)), 5000);
+  const fromSim = simEnd(saved);
+  if (!fromSim.summary.verified) fail("fusewalk-sim did not verify it: " + fromSim.summary.report);
+  if (fromSim.summary.score !== 2 || !fromSim.summary.record) fail("the sim saw " + JSON.stringify(fromSim.summary));
+  const differs = samePicture(await endPicture(page), fromSim.bits);
+  if (differs) fail("the page's last picture and the sim's: " + differs);
+  // Its link, copied, and the page of that link, which checks and plays it.
+  await page.click("#copy-link");
+  await until("the link", () => page.evaluate(() => !!Module.lastLink), 5000);
+  const link = await page.evaluate(() => Module.lastLink);
+  await page.context().close();
+
+  where = "a desktop run opened from a link";
+  const golden = path.resolve("tests/fuzz/corpus/replay/real-session.fwr");
+  const goldenLink = execFileSync(sim, ["--link", golden, url]).toString().trim();
+  page = await open();
+  await page.goto(goldenLink);
+  await until("the run checked and shown", async () => (await page.textContent("#run-info")).startsWith("A replay, verified"), 20000);
+  await page.screenshot({ path: path.join(shots, "browser-replay.png") });
+  await checkLayout(page, false);
+  await page.keyboard.press("4"); // four times its pace
+  await until("the replay to its end", async () => !!(await endPicture(page)), 60000);
+  const differs2 = samePicture(await endPicture(page), simEnd(golden).bits);
+  if (differs2) fail("the page's last picture of the replay and the sim's: " + differs2);
+  await until("the title after the replay", page.title_);
+  if ((await page.evaluate(() => location.hash)) !== "") fail("the link's run is left in the address");
+  // A damaged link says why and plays nothing.
+  await page.goto(url + "#run=" + "A".repeat(40));
+  await until("the refusal", async () => (await page.textContent("#run-info")).includes("cannot be shown"), 20000);
+  await until("the title", page.title_);
+  await page.context().close();
+  // The link the page made plays in a page of its own.
+  page = await open();
+  await page.goto(link);
+  await until("the page's own link checked", async () => (await page.textContent("#run-info")).startsWith("A replay, verified"), 20000);
+  await page.context().close();
 }
 
 // ---- the browser's keys stay the browser's; the game's are kept from it

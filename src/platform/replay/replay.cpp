@@ -246,7 +246,6 @@ bool startReplayOf(std::FILE* file, std::string& error) {
         return false;
     }
     mode = REPLAYING;
-    setPace(1);
     setTap(&replayTap);
     return true;
 }

@@ -3,7 +3,8 @@
 "use strict";
 const CACHE = "fusewalk-@PROJECT_VERSION@";
 const FILES = ["./", "index.html", "fusewalk.js", "fusewalk.wasm", "fusewalk-audio.wasm",
-               "speaker-worklet.js", "manifest.webmanifest", "icon.svg", "icon-192.png",
+               "speaker-worklet.js", "fusewalk-verify.js", "fusewalk-verify.wasm",
+               "verify-worker.js", "manifest.webmanifest", "icon.svg", "icon-192.png",
                "icon-512.png"];
 
 self.addEventListener("install", (event) => {

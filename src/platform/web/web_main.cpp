@@ -1,15 +1,37 @@
 // The game in a browser: the settings file in the browser's storage, the entry with the web
-// backend behind it, and the farewell on the page.
+// backend behind it, and the farewell on the page. The page asks for each run in turn: one the
+// player plays, recorded as `--record-last` records on the desktop, or one to watch.
+#include "board/board.h"
+#include "platform/replay/replay.h"
+#include "platform/seam/backend.h"
+#include "platform/seam/screen.h"
 #include "records/settings.h"
 #include "shell/main.h"
+#include "state/gamestate.h"
 #include "web_backend.h"
 
 #include <emscripten.h>
 
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr const char* PLAYED = "/runs/current.fwr"; // the run being played, as it is recorded
+constexpr const char* WATCHED = "/runs/watch.fwr";  // the run to watch, put there by the page
+
+// What the page wants next: 0 a run to play, 1 one to watch, 2 not yet, -1 nothing more (the
+// player left, and the page says goodbye).
+constexpr int PLAY = 0, WATCH = 1, NOT_YET = 2;
+EM_JS(int, takeNextRun, (), {
+    const next = Module.nextRun;
+    if (next == = 0 || next == = 1) Module.nextRun = -1;
+    return next == = undefined ? 2 : next;
+});
+EM_JS(void, runEnded, (int watched, int status, const char* report), {
+    if (Module.onRunEnded) Module.onRunEnded(watched, status, UTF8ToString(report));
+});
 EM_JS(void, showFarewell, (), {
     if (Module.onFarewell) Module.onFarewell();
 });
@@ -18,8 +40,27 @@ EM_JS(void, showFarewell, (), {
 
 int main() {
     if (chdir(pc::web::DATA_DIR) != 0) return 1;
+    mkdir("/runs", 0777);
     pc::web::install();
-    const int status = gameMain();
+    int status = 0;
+    for (;;) {
+        int next;
+        while ((next = takeNextRun()) == NOT_YET) emscripten_sleep(20);
+        if (next != PLAY && next != WATCH) break;
+        gs = GameState{};
+        board = Board{};
+        pc::resetQuit();
+        std::string error;
+        if (next == WATCH ? !pc::replay::startReplay(WATCHED, error)
+                          : !pc::replay::startRecording(PLAYED, SETTINGS_FILE, error)) {
+            runEnded(next, 2, error.c_str());
+            if (next == WATCH) continue; // the page has said why; play goes on unrecorded
+        }
+        status = gameMain();
+        std::string report;
+        const int finished = pc::replay::finish(report);
+        runEnded(next, finished, report.c_str());
+    }
     showFarewell();
     return status;
 }
@@ -27,10 +68,36 @@ int main() {
 extern "C" {
 
 // The page is going away, which a desktop game sees as its window closing: the settings are
-// saved, and as the browser's storage may not finish in time, the page also keeps the file's
-// bytes where it can write them at once (it puts them back on the next start).
+// saved, and the page keeps them at once (Backend::fileSaved).
 EMSCRIPTEN_KEEPALIVE void web_pagehide() {
     saveSettings();
+}
+
+// The page asks for the run under way to end, as a quit from outside ends it, so that another
+// can begin: a run to watch.
+EMSCRIPTEN_KEEPALIVE void web_end_run() {
+    pc::requestQuit();
+}
+
+// Whether a game is under way, or was in this run: a run worth watching again.
+EMSCRIPTEN_KEEPALIVE int web_in_game() {
+    return gs.inGame == 1;
+}
+EMSCRIPTEN_KEEPALIVE int web_played() {
+    return gs.inGame == 1 || lastGame.played;
+}
+
+// The 640 x 200 picture, one byte a pixel: what a run ended on.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture() {
+    return &pc::framebuffer[0][0];
+}
+
+// The run under way as a whole recording so far (the page keeps it as it goes away).
+EMSCRIPTEN_KEEPALIVE const char* web_snapshot(int* size) {
+    static std::string kept;
+    kept = pc::replay::snapshot();
+    *size = static_cast<int>(kept.size());
+    return kept.data();
 }
 
 } // extern "C"
