@@ -2,7 +2,8 @@
 """The worst a replay file of a given size can ask of the game: files made to cover as many
 platform calls as the format's bound lets each byte cover, on the title and in a level, and
 the time fusewalk-sim takes to play or refuse each (the worst of three runs).
-  bench/replay_worst.py FUSEWALK_SIM [SIZE_KB ...]"""
+  bench/replay_worst.py FUSEWALK_SIM [SIZE_KB ...]
+With KEEP=DIR the files are kept there too (bench/runs.mjs times them in the page)."""
 import os, struct, subprocess, sys, tempfile, time, zlib
 
 BLOCK_CALLS, CALLS_PER_BYTE = 256, 32  # src/platform/replay/replay_format.h
@@ -87,6 +88,8 @@ def main():
             for where, start in (("title", b""), ("level", enter)):
                 data = worst(kb * 1024, start)
                 open("worst.fwr", "wb").write(data)
+                if os.environ.get("KEEP"):
+                    open(os.path.join(os.environ["KEEP"], f"worst-{where}-{kb}k.fwr"), "wb").write(data)
                 seconds, said = timed(sim, "worst.fwr")
                 print(f"{kb:5d} KB {where:5s}: {seconds:6.2f} s  ({said.split(': ', 2)[-1]})")
 

@@ -4,6 +4,7 @@
 // always hold are checked. FUSEWALK_SOAK_GAMES sets how many games each player plays
 // (bench/soak.sh runs a long soak).
 #include "autoplay.h"
+#include "platform/replay/replay.h"
 #include "platform/seam/backend.h"
 #include "records/settings.h"
 #include "shell/main.h"
@@ -108,7 +109,12 @@ class Player {
             return;
         }
         observe();
-        if (headless::nowMs() >= busyUntil) policy == CAREFUL ? careful() : reckless();
+        // FUSEWALK_SOAK_STUMBLE=N: the careful player turns reckless from level N on, for a
+        // game lost there (bench/ measures its link).
+        static const char* stumble = std::getenv("FUSEWALK_SOAK_STUMBLE");
+        const bool carefulNow =
+            policy == CAREFUL && (!stumble || gs.inGame != 1 || gs.level < std::atoi(stumble));
+        if (headless::nowMs() >= busyUntil) carefulNow ? careful() : reckless();
         headless::at(headless::nowMs() + 20, [this] { tick(); });
     }
 
@@ -345,8 +351,22 @@ Tally soak(Player::Policy policy, int games, uint32_t seed) {
                               86400 * static_cast<int64_t>(tally.runs));
         Player player(policy, seed * 1000 + static_cast<uint32_t>(tally.runs), games, tally);
         player.start();
+        // FUSEWALK_SOAK_KEEP=DIR keeps each run as a replay there (bench/ measures them).
+        const char* keep = std::getenv("FUSEWALK_SOAK_KEEP");
+        std::string error;
+        if (keep) {
+            EXPECT_TRUE(replay::startRecording(
+                (std::string(keep) + "/" + (policy == Player::CAREFUL ? "careful" : "reckless") +
+                 "-" + std::to_string(tally.runs) + ".fwr")
+                    .c_str(),
+                SETTINGS_FILE, error))
+                << error;
+        }
         testing::internal::CaptureStdout();
         EXPECT_EQ(gameMain(), 0);
+        if (keep) {
+            EXPECT_EQ(replay::finish(error), 0) << error;
+        }
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Thank you for playing Fuse Walk!\n");
         headless::clearPending();
         checkSettingsFile();
