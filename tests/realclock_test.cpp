@@ -265,15 +265,29 @@ TEST_F(RealClock, ASimRecordingReplaysAtItsOwnPace) {
     while (std::getline(dump, line))
         if (line.rfind("clock=", 0) == 0) recordedMs = std::stoll(line.substr(6));
     ASSERT_GT(recordedMs, 8000);
-    install(2000);
-    std::string error;
-    ASSERT_TRUE(replay::startReplay("run.fwr", error)) << error;
-    const int64_t start = device->micros();
-    gameMain();
-    std::string report;
-    EXPECT_EQ(replay::finish(report), 0) << report;
-    EXPECT_NEAR((device->micros() - start) / 1000.0, static_cast<double>(recordedMs), 300)
-        << "the replay's length on a real clock";
+    // At its own pace; watched at twice it from the second second on; paused for three seconds
+    // by Space and Space again.
+    struct Watch {
+        const char* name;
+        std::vector<std::pair<int64_t, Key>> keys;
+        double expectedMs;
+    } watches[] = {
+        {"its own pace", {}, static_cast<double>(recordedMs)},
+        {"twice its pace", {{2000000, plainKey('2')}}, 2000 + (recordedMs - 2000) / 2.0},
+        {"paused", {{2000000, plainKey(' ')}, {5000000, plainKey(' ')}}, recordedMs + 3000.0},
+    };
+    for (const Watch& w : watches) {
+        install(2000);
+        for (const auto& k : w.keys) device->keys.push_back({k.first, k.second});
+        std::string error;
+        ASSERT_TRUE(replay::startReplay("run.fwr", error)) << error;
+        const int64_t start = device->micros();
+        gameMain();
+        std::string report;
+        EXPECT_EQ(replay::finish(report), 0) << w.name << ": " << report;
+        EXPECT_NEAR((device->micros() - start) / 1000.0, w.expectedMs, 300)
+            << w.name << ": the replay's length on a real clock";
+    }
 }
 
 // A key that arrives while the loop sleeps wakes it at once.

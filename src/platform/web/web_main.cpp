@@ -25,9 +25,9 @@ constexpr const char* WATCHED = "/runs/watch.fwr";  // the run to watch, put the
 // player left, and the page says goodbye).
 constexpr int PLAY = 0, WATCH = 1, NOT_YET = 2;
 EM_JS(int, takeNextRun, (), {
-    const next = Module.nextRun;
-    if (next == = 0 || next == = 1) Module.nextRun = -1;
-    return next == = undefined ? 2 : next;
+    var next = Module.nextRun;
+    if (next == 0 || next == 1) Module.nextRun = -1;
+    return typeof next == "number" ? next : 2;
 });
 EM_JS(void, runEnded, (int watched, int status, const char* report), {
     if (Module.onRunEnded) Module.onRunEnded(watched, status, UTF8ToString(report));
