@@ -14,7 +14,8 @@ case "$mode" in
 play) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev) ;;
 test) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
     clang-format xvfb xdotool wmctrl openbox clang dpkg-dev file desktop-file-utils appstream
-    man-db emscripten nodejs npm chromium) ;;
+    man-db emscripten nodejs npm chromium pulseaudio pulseaudio-utils pipewire pipewire-pulse
+    wireplumber dbus-daemon) ;;
 check) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
     clang-format) ;;
 web) packages=(cmake make emscripten nodejs) ;;

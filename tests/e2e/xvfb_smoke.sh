@@ -5,12 +5,15 @@
 # never on a fixed sleep, and every wait has a limit that names what it waited for. The X
 # server takes the first free display (-displayfd), so runs side by side never share one; every
 # process started here is ended here, pass or fail.
-#   xvfb_smoke.sh GAME XPROBE SIM IMGCMP
+# Then the speaker on real sound servers, PulseAudio and PipeWire, each with a null sink of its
+# own, recorded from the sink's monitor.
+#   xvfb_smoke.sh GAME XPROBE SIM IMGCMP TONES
 set -u
 game=$(realpath "$1")
 probe=$(realpath "$2")
 sim=$(realpath "$3")
 imgcmp=$(realpath "$4")
+tones=$(realpath "$5")
 farewell="Thank you for playing Fuse Walk!"
 defaults=$(printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1')
 muted=$(printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')
@@ -53,7 +56,7 @@ finish() {
     [ "$failures" -ne "$before" ] || echo "ok: $case"
 }
 
-pid= xvfb= wm=
+pid= xvfb= wm= servers= recorder=
 work=$(mktemp -d)
 stop() { # PID: asked to end, then made to
     kill "$1" 2>/dev/null || return 0
@@ -65,7 +68,7 @@ stop() { # PID: asked to end, then made to
     wait "$1" 2>/dev/null
 }
 cleanup() {
-    for p in $pid $wm $xvfb; do stop "$p"; done
+    for p in $pid $wm $recorder $servers $xvfb; do stop "$p"; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -310,6 +313,126 @@ status=$?
     fail "the replay changed fusewalk.dat"
 rm -f fusewalk-*.png
 [ "$failures" -gt 0 ] || echo "ok: $case"
+
+# ---- the speaker on a sound server, as a player hears it: from the first tone on, whole and
+# evenly spaced; the server killed and started again in a level, the tones back; a frozen
+# server at the start, the window up at once and the game playing on silently.
+sink="sink_name=nul rate=48000 channels=1 format=s16le"
+served() { x pactl info >/dev/null 2>&1 && x pactl list short sinks 2>/dev/null | grep -q nul; }
+start_server() { # KIND
+    if [ "$1" = pulseaudio ]; then
+        pulseaudio --exit-idle-time=-1 -n --load="module-null-sink $sink" \
+            --load=module-native-protocol-unix >server.log 2>&1 &
+        servers=$!
+    else
+        pipewire >server.log 2>&1 &
+        servers=$!
+        patience=10 until_ "PipeWire's socket" test -S "$XDG_RUNTIME_DIR/pipewire-0" || return 1
+        wireplumber >>server.log 2>&1 &
+        servers="$servers $!"
+        pipewire-pulse >>server.log 2>&1 &
+        servers="$servers $!"
+        patience=10 until_ "PipeWire's pulse server" x pactl info >/dev/null 2>&1 || return 1
+        x pactl load-module module-null-sink $sink >/dev/null && x pactl set-default-sink nul
+    fi
+    patience=10 until_ "the null sink" served
+}
+stop_server() {
+    for p in $servers; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+    servers=
+}
+# A recorder that has been handed a second of what the sink played records it as it plays.
+recording() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge 96000 ]; }
+record() { # FILE: from the sink's monitor, in the background
+    parec -d nul.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=100 \
+        >"$1" 2>/dev/null &
+    recorder=$!
+    patience=10 until_ "the recorder" recording "$1"
+}
+stop_recorder() { stop "$recorder"; recorder=; }
+# usage WHAT RECORDING FIRST COUNT: COUNT tones of the recording from the FIRSTth (from 1; from
+# the end when negative), each 3 ticks long (164.8 ms) and 9 ticks (494.3 ms) after the one
+# before, within 2 ms, as the title's walk and a level's beeps have them.
+tones_are() {
+    local list
+    if [ "$3" -gt 0 ]; then
+        list=$("$tones" "$2" | tail -n +"$3" | head -n "$4")
+    else
+        list=$("$tones" "$2" | tail -n $((-$3)) | head -n "$4")
+    fi
+    [ "$(echo "$list" | grep -c .)" -eq "$4" ] ||
+        { fail "$1: $(echo "$list" | grep -c .) tones, not $4: $(echo $list)"; return; }
+    echo "$list" | awk '
+        function off(a, b) { return a - b > 2 || b - a > 2 }
+        { if (off($2, 164.8)) bad = bad " a tone of " $2 " ms at " $1
+          if (NR > 1 && off($1 - last, 494.3)) bad = bad " a spacing of " $1 - last " ms at " $1
+          last = $1 }
+        END { if (bad) { print bad; exit 1 } }' >tones-off.txt || fail "$1:$(cat tones-off.txt)"
+}
+for kind in pulseaudio pipewire; do
+    case="the speaker on $kind"
+    missing=
+    for tool in pactl parec "$kind"; do command -v "$tool" >/dev/null || missing="$missing $tool"; done
+    if [ -n "$missing" ]; then
+        fail "cannot run:$missing not found (./build.sh test installs them)"
+        continue
+    fi
+    export XDG_RUNTIME_DIR=$work/runtime-$kind
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    # PipeWire's session manager wants a session bus of its own.
+    bus=
+    if [ "$kind" = pipewire ]; then
+        bus=$(x dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null) ||
+            { fail "cannot start a session bus"; continue; }
+        export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | head -1)
+        bus=$(echo "$bus" | tail -1)
+    fi
+    if start_server "$kind"; then
+        rm -f fusewalk.dat
+        record title.raw
+        "$game" ${SOUND_SCALE:+--scale $SOUND_SCALE} >out.txt 2>err.txt </dev/null &
+        pid=$!
+        until_ "the game's window" window_shown && focus && until_ "the title screen" title_shown &&
+            sleep 3 && key Return && until_ "a level" level_shown && sleep 5
+        stop_recorder
+        # The walk's steps from the second (the first still begins late: the game draws the
+        # first story page and shows its first picture within the step), and the level's
+        # beeps from a second in, after its first unit, which begins part way through a tick.
+        tones_are "the title's walk" title.raw 2 4
+        tones_are "a level's beeps" title.raw -7 7
+        case="the speaker on $kind: the server killed and started again"
+        stop_server
+        sleep 1
+        start_server "$kind" && record back.raw && sleep 4 && stop_recorder &&
+            tones_are "the beeps back" back.raw -5 5
+        kill -TERM "$pid"
+        until_ "the game to end" gone
+        wait "$pid"
+        status=$?
+        [ "$status" -eq 0 ] || fail "status $status"
+        [ "$(grep -c . err.txt)" -eq 1 ] && grep -q "playing silently" err.txt ||
+            fail "stderr was '$(cat err.txt)'"
+        case="the speaker on $kind: a frozen server at the start"
+        kill -STOP $servers
+        began=$SECONDS
+        "$game" --mute >out.txt 2>err.txt </dev/null &
+        pid=$!
+        kill -9 "$pid"; wait "$pid" 2>/dev/null # muted, it never speaks to a server: a control
+        "$game" >out.txt 2>err.txt </dev/null &
+        pid=$!
+        patience=2 until_ "the game's window within 2 s" window_shown
+        kill -CONT $servers
+        focus && until_ "the title screen" title_shown && key Escape
+        until_ "the game to end" gone
+        wait "$pid"
+        [ $? -eq 0 ] || fail "status $?"
+        stop_server
+    fi
+    [ -z "$bus" ] || kill "$bus" 2>/dev/null
+    unset DBUS_SESSION_BUS_ADDRESS
+    [ "$failures" -gt 0 ] || echo "ok: the speaker on $kind"
+done
+unset XDG_RUNTIME_DIR
 
 # Under a window manager, closing the window asks the game to end (WM_DELETE_WINDOW).
 # Openbox answers queries before it manages windows (its first start on a new machine

@@ -4,9 +4,9 @@
 #include <spa/param/audio/format-utils.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 namespace pc::sdl {
 namespace {
@@ -24,15 +24,28 @@ pw_thread_loop* loop = nullptr;
 pw_context* context = nullptr;
 pw_core* core = nullptr;
 pw_stream* stream = nullptr;
-spa_hook listener{};
+spa_hook listener{}, coreListener{};
 SquareWave* wave = nullptr;
 int64_t (*now)() = nullptr;
+std::atomic<int64_t>* mixed = nullptr;
+std::atomic<bool> broken{false}; // the daemon went away, or the stream failed
 
-// The wave is mixed on the graph's own thread and changed on the game's; the stream is started
-// and stopped on the loop's thread, never with this held (that waits for the graph's thread).
-std::mutex mixing;
-bool stopped = false;   // the stream stops, or has stopped, through a silence
-bool stopAsked = false; // the graph's thread has asked the loop's to stop it
+// The wave belongs to the graph's real-time thread, which must never wait on the game's: the
+// game hands its changes over through a ring that neither side locks.
+struct Handed {
+    int64_t us;
+    uint32_t divisor;
+    int64_t arrivedUs;
+};
+constexpr uint32_t RING = 256;
+Handed ring[RING];
+std::atomic<uint32_t> written{0}, taken{0};
+
+// The stream runs, has been asked to stop through a silence, or has stopped. The graph's thread
+// asks; the loop's thread stops it unless a change has come meanwhile; the game's starts it.
+enum State : int { RUNNING, STOPPING, STOPPED };
+std::atomic<int> state{RUNNING};
+std::atomic<bool> resumed{false}; // stopped and started again: the wave is told before it mixes
 
 // The moment the graph's step began, on our clock: its samples go out at a fixed delay after
 // it, however late our thread wakes, so the wave places them by it.
@@ -43,25 +56,18 @@ int64_t stepUs(const pw_time& t) {
     return t.now > 0 && t.now <= ns ? now() - (ns - t.now) / 1000 : now();
 }
 
-// On the loop's thread, as the graph's asked: the stream stops if it is silent still (a change
-// may have come meanwhile).
+// On the loop's thread, as the graph's asked: the stream stops if no change has come since.
 int onStop(spa_loop*, bool, uint32_t, const void*, size_t, void*) {
-    bool stop;
-    {
-        std::lock_guard<std::mutex> lock(mixing);
-        stopAsked = false;
-        stop = !stopped && wave->mayPause(STOP_AFTER_SAMPLES);
-        if (stop) {
-            wave->paused();
-            stopped = true;
-        }
+    int asked = STOPPING;
+    if (state.compare_exchange_strong(asked, STOPPED)) {
+        pw_stream_set_active(stream, false);
+        resumed = true;
     }
-    if (stop) pw_stream_set_active(stream, false);
     return 0;
 }
 
-// Each step of the graph while the stream runs. After a second of silence the loop's thread is
-// asked to stop the stream until the next change.
+// Each step of the graph while the stream runs: the changes handed over, then the samples.
+// After a second of silence the loop's thread is asked to stop the stream until the next one.
 void onProcess(void*) {
     pw_buffer* b = pw_stream_dequeue_buffer(stream);
     if (!b) return;
@@ -71,16 +77,20 @@ void onProcess(void*) {
     if (b->requested > 0) n = std::min<uint32_t>(n, static_cast<uint32_t>(b->requested));
     pw_time t{};
     pw_stream_get_time_n(stream, &t, sizeof t);
+    if (resumed.exchange(false)) wave->paused();
+    for (uint32_t at = taken.load(std::memory_order_relaxed);
+         at != written.load(std::memory_order_acquire); ++at) {
+        const Handed& h = ring[at % RING];
+        wave->change(h.us, h.divisor, h.arrivedUs);
+        taken.store(at + 1, std::memory_order_release);
+    }
     bool stop = false;
-    {
-        std::lock_guard<std::mutex> lock(mixing);
-        if (n > 0 && stopped) {
-            std::memset(out, 0, n * sizeof(int16_t));
-        } else if (n > 0) {
-            wave->mix(out, static_cast<int>(n), stepUs(t));
-            stop = !stopAsked && wave->mayPause(STOP_AFTER_SAMPLES);
-            stopAsked = stopAsked || stop;
-        }
+    if (n > 0) {
+        wave->mix(out, static_cast<int>(n), stepUs(t));
+        *mixed += n;
+        int running = RUNNING;
+        stop =
+            wave->mayPause(STOP_AFTER_SAMPLES) && state.compare_exchange_strong(running, STOPPING);
     }
     d.chunk->offset = 0;
     d.chunk->stride = sizeof(int16_t);
@@ -89,18 +99,32 @@ void onProcess(void*) {
     if (stop) pw_loop_invoke(pw_thread_loop_get_loop(loop), onStop, 0, nullptr, 0, false, nullptr);
 }
 
-void onState(void*, pw_stream_state, pw_stream_state, const char*) {
+void onState(void*, pw_stream_state, pw_stream_state now, const char*) {
+    if (now == PW_STREAM_STATE_ERROR) broken = true;
     pw_thread_loop_signal(loop, false);
 }
 
-pw_stream_events events() {
+// The daemon's connection failing (it went away) is an error of the core itself.
+void onCoreError(void*, uint32_t id, int, int, const char*) {
+    if (id == PW_ID_CORE) broken = true;
+    pw_thread_loop_signal(loop, false);
+}
+
+pw_stream_events streamEvents() {
     pw_stream_events e{};
     e.version = PW_VERSION_STREAM_EVENTS;
     e.state_changed = onState;
     e.process = onProcess;
     return e;
 }
-const pw_stream_events EVENTS = events();
+const pw_stream_events STREAM_EVENTS = streamEvents();
+pw_core_events coreEvents() {
+    pw_core_events e{};
+    e.version = PW_VERSION_CORE_EVENTS;
+    e.error = onCoreError;
+    return e;
+}
+const pw_core_events CORE_EVENTS = coreEvents();
 
 bool connectStream() {
     stream = pw_stream_new(core, "Speaker",
@@ -108,7 +132,7 @@ bool connectStream() {
                                              "Playback", PW_KEY_MEDIA_ROLE, "Game",
                                              PW_KEY_NODE_LATENCY, STEP, nullptr));
     if (!stream) return false;
-    pw_stream_add_listener(stream, &listener, &EVENTS, nullptr);
+    pw_stream_add_listener(stream, &listener, &STREAM_EVENTS, nullptr);
     uint8_t pod[256];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(pod, sizeof pod);
     spa_audio_info_raw format{};
@@ -124,19 +148,22 @@ bool connectStream() {
         return false;
     // Linked to a sink and running, or given up on.
     for (;;) {
-        const pw_stream_state state = pw_stream_get_state(stream, nullptr);
-        if (state == PW_STREAM_STATE_STREAMING) return true;
-        if (state == PW_STREAM_STATE_ERROR || pw_thread_loop_timed_wait(loop, READY_S) != 0)
+        const pw_stream_state s = pw_stream_get_state(stream, nullptr);
+        if (s == PW_STREAM_STATE_STREAMING) return true;
+        if (s == PW_STREAM_STATE_ERROR || broken || pw_thread_loop_timed_wait(loop, READY_S) != 0)
             return false;
     }
 }
 
 } // namespace
 
-bool openPipeWire(SquareWave& w, int64_t (*clock)()) {
+bool openPipeWire(SquareWave& w, int64_t (*clock)(), std::atomic<int64_t>& hasMixed) {
     wave = &w;
     now = clock;
-    stopped = stopAsked = false;
+    mixed = &hasMixed;
+    written = taken = 0;
+    state = RUNNING;
+    resumed = broken = false;
     pw_init(nullptr, nullptr);
     loop = pw_thread_loop_new("speaker", nullptr);
     if (!loop) return false;
@@ -146,11 +173,16 @@ bool openPipeWire(SquareWave& w, int64_t (*clock)()) {
     if (ok) {
         pw_thread_loop_lock(loop);
         core = pw_context_connect(context, nullptr, 0);
+        if (core) pw_core_add_listener(core, &coreListener, &CORE_EVENTS, nullptr);
         ok = core && connectStream();
         pw_thread_loop_unlock(loop);
     }
     if (!ok) closePipeWire();
     return ok;
+}
+
+bool pipeWireAlive() {
+    return !broken;
 }
 
 void closePipeWire() {
@@ -166,14 +198,11 @@ void closePipeWire() {
 }
 
 void pipeWireChange(int64_t us, uint32_t divisor) {
-    bool start;
-    {
-        std::lock_guard<std::mutex> lock(mixing);
-        wave->change(us, divisor, now());
-        start = stopped;
-        stopped = false;
-    }
-    if (!start) return;
+    const uint32_t at = written.load(std::memory_order_relaxed);
+    if (at - taken.load(std::memory_order_acquire) == RING) return; // the graph stands still
+    ring[at % RING] = {us, divisor, now()};
+    written.store(at + 1, std::memory_order_release);
+    if (state.exchange(RUNNING) != STOPPED) return;
     pw_thread_loop_lock(loop);
     pw_stream_set_active(stream, true);
     pw_thread_loop_unlock(loop);

@@ -4,18 +4,25 @@
 #pragma once
 #include "platform/sound/squarewave.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace pc::sdl {
 
 #ifdef FUSEWALK_PIPEWIRE
-// False when no PipeWire graph takes the stream.
-bool openPipeWire(SquareWave& wave, int64_t (*clock)());
+// False when no PipeWire graph takes the stream within two seconds; mixed counts the samples
+// the graph has had of it.
+bool openPipeWire(SquareWave& wave, int64_t (*clock)(), std::atomic<int64_t>& mixed);
+// Whether the graph still takes the stream.
+bool pipeWireAlive();
 void closePipeWire();
 // A change of the speaker, handed over from the game's thread.
 void pipeWireChange(int64_t us, uint32_t divisor);
 #else // built without libpipewire: the pulse protocol or SDL's audio
-inline bool openPipeWire(SquareWave&, int64_t (*)()) {
+inline bool openPipeWire(SquareWave&, int64_t (*)(), std::atomic<int64_t>&) {
+    return false;
+}
+inline bool pipeWireAlive() {
     return false;
 }
 inline void closePipeWire() {}

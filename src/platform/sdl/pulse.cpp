@@ -1,6 +1,7 @@
 #include "pulse.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 
 #include <cstring>
 #include <vector>
@@ -44,6 +45,9 @@ pa_context* context = nullptr;
 pa_stream* stream = nullptr;
 SquareWave* wave = nullptr;
 int64_t (*now)() = nullptr;
+std::atomic<int64_t>* mixed = nullptr;
+// No wait on the server lasts longer: one that does not answer by then is not there.
+constexpr pa_usec_t PATIENCE_US = 1000000;
 std::vector<int16_t> scratch;
 bool corked = false;
 PulseServer whose = PulseServer::none; // until the server has told its name
@@ -73,6 +77,7 @@ void fill() {
     if (pa_stream_get_latency(stream, &held, &negative) == 0 && !negative)
         wave->cardHolds(samplesOf(static_cast<int64_t>(held)));
     wave->mix(scratch.data(), static_cast<int>(scratch.size()), now());
+    *mixed += static_cast<int64_t>(scratch.size());
     pa_stream_write(stream, scratch.data(), scratch.size() * sizeof(int16_t), nullptr, 0,
                     PA_SEEK_RELATIVE);
     if (wave->mayPause(samplesOf(buffering().pauseAfterUs))) {
@@ -93,10 +98,19 @@ void onServer(pa_context*, const pa_server_info* info, void*) {
     pa_threaded_mainloop_signal(loop, 0);
 }
 
-// Waits, the loop locked, until state() says ready (1) or failed (-1).
+// Waits, the loop locked, until state() says ready (1) or failed (-1), or a second has passed.
+bool timedOut = false;
+void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
+    timedOut = true;
+    pa_threaded_mainloop_signal(loop, 0);
+}
 bool ready(int (*state)()) {
+    timedOut = false;
+    pa_time_event* timer =
+        pa_context_rttime_new(context, pa_rtclock_now() + PATIENCE_US, onTimeout, nullptr);
     int answer;
-    while ((answer = state()) == 0) pa_threaded_mainloop_wait(loop);
+    while ((answer = state()) == 0 && !timedOut) pa_threaded_mainloop_wait(loop);
+    if (timer) pa_threaded_mainloop_get_api(loop)->time_free(timer);
     return answer > 0;
 }
 int contextState() {
@@ -141,24 +155,35 @@ PulseServer connectPulse() {
     bool ok = context &&
               pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
               pa_threaded_mainloop_start(loop) >= 0;
+    bool silent = false;
     if (ok) {
         pa_threaded_mainloop_lock(loop);
         ok = ready(contextState);
         if (ok) drop(pa_context_get_server_info(context, onServer, nullptr));
         ok = ok && ready(serverNamed);
+        silent = timedOut;
         pa_threaded_mainloop_unlock(loop);
     }
     if (!ok) closePulse();
-    return ok ? whose : PulseServer::none;
+    return ok ? whose : silent ? PulseServer::silent : PulseServer::none;
 }
 
-bool openPulse(SquareWave& w, int64_t (*clock)()) {
+bool openPulse(SquareWave& w, int64_t (*clock)(), std::atomic<int64_t>& hasMixed) {
     wave = &w;
     now = clock;
+    mixed = &hasMixed;
     pa_threaded_mainloop_lock(loop);
     const bool ok = connectStream();
     pa_threaded_mainloop_unlock(loop);
     if (!ok) closePulse();
+    return ok;
+}
+
+bool pulseAlive() {
+    pa_threaded_mainloop_lock(loop);
+    const bool ok = PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) && stream &&
+                    PA_STREAM_IS_GOOD(pa_stream_get_state(stream));
+    pa_threaded_mainloop_unlock(loop);
     return ok;
 }
 

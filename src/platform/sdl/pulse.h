@@ -4,18 +4,23 @@
 #pragma once
 #include "platform/sound/squarewave.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace pc::sdl {
 
-enum class PulseServer { none, pulseAudio, pipeWire };
+// No server, one that does not answer (stopped, or busy), PulseAudio's or PipeWire's.
+enum class PulseServer { none, silent, pulseAudio, pipeWire };
 
 #ifdef FUSEWALK_PULSE
-// Connects to the server, if one answers, and says whose it is.
+// Connects to the server, if one answers within a second, and says whose it is.
 PulseServer connectPulse();
 // The stream on the server connected to: the wave is mixed on the server's thread, at the
-// moments `clock` gives. False when it cannot be opened: SDL's own audio is used instead.
-bool openPulse(SquareWave& wave, int64_t (*clock)());
+// moments `clock` gives, counting the samples it mixes in mixed. False when it cannot be opened
+// within a second or two.
+bool openPulse(SquareWave& wave, int64_t (*clock)(), std::atomic<int64_t>& mixed);
+// Whether the server and the stream are still there.
+bool pulseAlive();
 void closePulse();
 // A change of the speaker, handed over from the game's thread.
 void pulseChange(int64_t us, uint32_t divisor);
@@ -23,7 +28,10 @@ void pulseChange(int64_t us, uint32_t divisor);
 inline PulseServer connectPulse() {
     return PulseServer::none;
 }
-inline bool openPulse(SquareWave&, int64_t (*)()) {
+inline bool openPulse(SquareWave&, int64_t (*)(), std::atomic<int64_t>&) {
+    return false;
+}
+inline bool pulseAlive() {
     return false;
 }
 inline void closePulse() {}

@@ -2,7 +2,6 @@
 
 #include "icon.h"
 #include "keys.h"
-#include "pipewire.h"
 #include "platform/draw/png.h"
 #include "platform/draw/scaler.h"
 #include "platform/files/gamefiles.h"
@@ -10,7 +9,7 @@
 #include "platform/replay/replay.h"
 #include "platform/seam/backend.h"
 #include "platform/sound/squarewave.h"
-#include "pulse.h"
+#include "sound.h"
 
 #include <SDL.h>
 
@@ -36,9 +35,9 @@ extern "C" void onSignal(int) {
     signalled = 1;
 }
 
-// 21 ms a call. A sound server wakes its client several times a buffer, and with 512 samples
-// that cost more than the whole game; the key-to-sound latency stays under 50 ms.
-constexpr int AUDIO_SAMPLES = 1024;
+// The first tone waits so long for the sound device to play, so that it is heard whole; a
+// sound server that takes longer is not waited for.
+constexpr int SOUND_PATIENCE_MS = 700;
 // The longest single wait, so that a signal is noticed soon even when nothing else happens.
 constexpr int MAX_WAIT_MS = 100;
 
@@ -52,8 +51,6 @@ class SdlBackend final : public Backend {
     int64_t micros() override;
     int64_t calendarSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
     void speaker(uint32_t divisor, int64_t us) override;
-
-    void mixAudio(int16_t* out, int samples);
 
   private:
     void handle(const SDL_Event& e);
@@ -75,8 +72,7 @@ class SdlBackend final : public Backend {
     std::vector<SDL_GameController*> controllers; // picked up as they are plugged in
     std::vector<Stick> sticks;
 
-    SDL_AudioDeviceID audio = 0;
-    bool pulse = false, pipewire = false;
+    bool sound = false;
     SquareWave wave;
 
   public:
@@ -87,11 +83,6 @@ SdlBackend instance;
 
 int64_t deviceClock() {
     return instance.micros();
-}
-
-void audioCallback(void* self, Uint8* stream, int len) {
-    static_cast<SdlBackend*>(self)->mixAudio(reinterpret_cast<int16_t*>(stream),
-                                             len / static_cast<int>(sizeof(int16_t)));
 }
 
 // A window destroyed from outside makes the display answer the next drawing with an error,
@@ -157,6 +148,14 @@ void SdlBackend::open() {
         (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")))
         fail("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
 
+    // The sound first, so that the title's first tone is heard whole; the window goes up
+    // meanwhile only when it takes longer (a sound server that does not answer).
+    sound = !options.mute;
+    if (sound) {
+        startSound(wave, deviceClock, options.volume);
+        awaitSound(SOUND_PATIENCE_MS);
+    }
+
     // The size asked for, or the largest whole multiple of 640 x 480 that fits comfortably.
     int scale = options.scale;
     SDL_Rect usable;
@@ -188,39 +187,12 @@ void SdlBackend::open() {
 
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // without one, the keyboard alone
-    wave.setVolume(options.volume);
-    // Our own streams unless another driver is asked for: into PipeWire's graph where PipeWire's
-    // pulse server answers, else to the PulseAudio server; SDL's audio where neither opens.
-    const char* driverName = std::getenv("SDL_AUDIODRIVER");
-    const bool any = !driverName || !*driverName;
-    const bool pulseAsked = !any && !std::strcmp(driverName, "pulseaudio");
-    const bool pipeWireAsked = !any && !std::strcmp(driverName, "pipewire");
-    const PulseServer server =
-        !options.mute && (any || pulseAsked) ? connectPulse() : PulseServer::none;
-    if (!options.mute && (pipeWireAsked || (any && server == PulseServer::pipeWire)))
-        pipewire = openPipeWire(wave, deviceClock);
-    if (!pipewire && server != PulseServer::none) pulse = openPulse(wave, deviceClock);
-    if (server != PulseServer::none && !pulse) closePulse();
-    if (!options.mute && !pulse && !pipewire && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{}, have{};
-        want.freq = SquareWave::SAMPLE_RATE;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = AUDIO_SAMPLES;
-        want.callback = audioCallback;
-        want.userdata = this;
-        audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (audio) SDL_PauseAudioDevice(audio, 0);
-    }
     repaintAll();
 }
 
 void SdlBackend::close() {
-    if (audio) SDL_CloseAudioDevice(audio);
-    audio = 0;
-    if (pulse) closePulse();
-    if (pipewire) closePipeWire();
-    pulse = pipewire = false;
+    if (sound) stopSound();
+    sound = false;
     if (picture) SDL_FreeSurface(picture);
     picture = nullptr;
     // A window destroyed from outside is not destroyed again: SDL would do it, and close its
@@ -404,19 +376,7 @@ void SdlBackend::waitUntil(int64_t us) {
 }
 
 void SdlBackend::speaker(uint32_t divisor, int64_t us) {
-    if (pipewire) {
-        pipeWireChange(us, divisor);
-    } else if (pulse) {
-        pulseChange(us, divisor);
-    } else if (audio) {
-        SDL_LockAudioDevice(audio);
-        wave.change(us, divisor, micros());
-        SDL_UnlockAudioDevice(audio);
-    }
-}
-
-void SdlBackend::mixAudio(int16_t* out, int samples) {
-    wave.mix(out, samples, micros());
+    if (sound) soundChange(us, divisor);
 }
 
 } // namespace
