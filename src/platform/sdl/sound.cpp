@@ -39,12 +39,8 @@ std::mutex lock; // the way out and the speaker's state, between the game and th
 std::atomic<Way> way{Way::none};
 uint32_t divisor = 0; // the speaker as the game last set it
 SDL_AudioDeviceID sdlDevice = 0;
-std::atomic<int64_t> mixed{0}; // samples the way out has played since it opened
-// The first tone waits until the way out has played this much: a stream that joins PipeWire's
-// graph stalls it for a moment, which then passes in silence; the others play at once.
-constexpr int64_t SETTLED_SAMPLES = SquareWave::SAMPLE_RATE / 4;
-std::atomic<int64_t> settled{INT64_MAX}; // what the way out opened must have played
-std::atomic<bool> firstTried{false};     // the keeper has tried every way out once
+std::atomic<int64_t> mixed{0};       // samples the way out has played since it opened
+std::atomic<bool> firstTried{false}; // the keeper has tried every way out once
 bool quitting = false;
 bool told = false;
 std::condition_variable wake; // the keeper's sleep, ended by stopSound
@@ -182,7 +178,6 @@ void keep() {
     bool lost = false;
     while (rest(0ms)) {
         const Way w = open();
-        settled = w == Way::sdl ? 1 : SETTLED_SAMPLES;
         firstTried = true;
         if (w == Way::none) {
             tell(lost ? "the sound device went away: playing silently until one answers"
@@ -218,15 +213,14 @@ void startSound(SquareWave& w, int64_t (*clock)(), int percent) {
     volume = percent;
     quitting = told = false;
     keeperDone = firstTried = false;
-    settled = INT64_MAX;
     keeper = std::thread(keep);
 }
 
 bool awaitSound(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    const auto ready = [] { return mixed >= settled || (firstTried && way == Way::none); };
+    const auto ready = [] { return mixed > 0 || (firstTried && way == Way::none); };
     while (!ready() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
-    return mixed >= settled;
+    return mixed > 0;
 }
 
 void soundChange(int64_t us, uint32_t d) {

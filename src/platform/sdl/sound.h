@@ -12,8 +12,8 @@ namespace pc::sdl {
 // Starts looking for a way out for wave, whose moments come from clock, at volume percent. The
 // keeper may start SDL's audio: every other SDL subsystem is started before.
 void startSound(SquareWave& wave, int64_t (*clock)(), int volume);
-// Waits up to ms for the way out to play (so that the first tone is heard whole); false when
-// none has by then, and the game goes on silently meanwhile.
+// Waits up to ms for the way out to play, so that the first tone is not cut by its start;
+// false when none has by then, and the game goes on silently meanwhile.
 bool awaitSound(int ms);
 // A change of the speaker, from the game's thread.
 void soundChange(int64_t us, uint32_t divisor);
