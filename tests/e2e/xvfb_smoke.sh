@@ -238,7 +238,7 @@ focus && mute && key F10
 mv second-out.txt out.txt
 finish "$(printf 'First\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
 
-# Print Screen: the picture in the colour on screen, as the next free file, and never a
+# Print Screen or F12: the picture in the colour on screen, as the next free file, and never a
 # key for the game; the same help screen as the sim's picture of it.
 case="screenshots"
 printf 'wait 100\npress F1\nwait 1000\nshot help.pbm\n' >help.sim
@@ -246,12 +246,12 @@ timeout 60 "$sim" help.sim >/dev/null
 rm -f fusewalk-*.png
 start --palette amber && key F1 && until_ "the help window" help_shown &&
     key Print && until_ "the first screenshot" test -s fusewalk-001.png &&
-    key Print && until_ "the second screenshot" test -s fusewalk-002.png &&
+    key F12 && until_ "the second screenshot, by F12" test -s fusewalk-002.png &&
     [ "$(lit 5 4 colour)" = "#ffb000" ] || fail "lit pixels are not amber: $(lit 5 4 colour)"
 "$imgcmp" fusewalk-001.png help.pbm | grep -q "^0 pixels differ, lit #ffb000" ||
     fail "the screenshot: $("$imgcmp" fusewalk-001.png help.pbm)"
 cmp -s fusewalk-001.png fusewalk-002.png || fail "the same screen saved twice differs"
-help_shown || fail "Print Screen reached the game"
+help_shown || fail "Print Screen or F12 reached the game"
 key Escape && until_ "the title" title_shown && key F10
 finish "$defaults"
 
@@ -352,7 +352,8 @@ record() { # FILE: from the sink's monitor, in the background
 stop_recorder() { stop "$recorder"; recorder=; }
 # usage WHAT RECORDING FIRST COUNT: COUNT tones of the recording from the FIRSTth (from 1; from
 # the end when negative), each 3 ticks long (164.8 ms) and 9 ticks (494.3 ms) after the one
-# before, within 2 ms, as the title's walk and a level's beeps have them.
+# before, within 2 ms ($TONE_SLACK_MS where set), as the title's walk and a level's beeps have
+# them.
 tones_are() {
     local list
     if [ "$3" -gt 0 ]; then
@@ -362,13 +363,23 @@ tones_are() {
     fi
     [ "$(echo "$list" | grep -c .)" -eq "$4" ] ||
         { fail "$1: $(echo "$list" | grep -c .) tones, not $4: $(echo $list)"; return; }
-    echo "$list" | awk '
-        function off(a, b) { return a - b > 2 || b - a > 2 }
+    echo "$list" | awk -v slack="${TONE_SLACK_MS:-2}" '
+        function off(a, b) { return a - b > slack || b - a > slack }
         { if (off($2, 164.8)) bad = bad " a tone of " $2 " ms at " $1
           if (NR > 1 && off($1 - last, 494.3)) bad = bad " a spacing of " $1 - last " ms at " $1
           last = $1 }
         END { if (bad) { print bad; exit 1 } }' >tones-off.txt || fail "$1:$(cat tones-off.txt)"
 }
+# No sound server and no card: one line of the game's own, none of the libraries'.
+case="no sound device"
+rm -f fusewalk.dat
+XDG_RUNTIME_DIR=$work SDL_AUDIODRIVER=alsa ALSA_CARD=99 "$game" >out.txt 2>err.txt </dev/null &
+pid=$!
+until_ "the game's window" window_shown && focus && until_ "the title screen" title_shown &&
+    key Escape
+finish "$defaults"
+[ "$(cat err.txt)" = "fusewalk: no sound device: playing silently" ] || fail "stderr was '$(cat err.txt)'"
+
 for kind in pulseaudio pipewire; do
     case="the speaker on $kind"
     missing=

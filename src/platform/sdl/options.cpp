@@ -33,7 +33,7 @@ const char* usageText() {
            "\n"
            "Keys: arrows move, Space fires a smart bomb, F1 help, F2 key settings, F3 sound,\n"
            "F4 starting level, Esc or F10 pause or leave, Alt+Enter or F11 full screen,\n"
-           "Print Screen saves a screenshot.\n";
+           "Print Screen or F12 saves a screenshot.\n";
 }
 
 namespace {

@@ -276,7 +276,8 @@ void SdlBackend::keyDown(const SDL_Keysym& k) {
         toggleFullscreen();
         return;
     }
-    if (k.scancode == SDL_SCANCODE_PRINTSCREEN) {
+    // Print Screen, and F12 where a desktop keeps Print Screen for its own screenshots.
+    if (k.scancode == SDL_SCANCODE_PRINTSCREEN || k.scancode == SDL_SCANCODE_F12) {
         saveScreenshot(); // for the player, not the game
         return;
     }
