@@ -30,10 +30,12 @@ class FakeDevice final : public Backend {
     // settlingUs: for so long after it opens, the card asks for its samples 5 % slower than
     // it plays them, so its latency falls for seconds, as a sound server's may. pausing: the
     // card is a sound server's stream that stops through silence (PausingCard) instead.
+    // stealUs: after each wake-up, once the game has read the clock, a busy machine takes the
+    // processor from it for up to so long.
     explicit FakeDevice(int64_t maxLateUs, int burst = 4, int64_t startUs = 0,
-                        int64_t settlingUs = 0, bool pausing = false)
+                        int64_t settlingUs = 0, bool pausing = false, int64_t stealUs = 0)
         : maxLate(maxLateUs), burst(burst), t(startUs), nextCallback(startUs),
-          settledAt(startUs + settlingUs) {
+          settledAt(startUs + settlingUs), steal(stealUs) {
         if (pausing) card = std::make_unique<PausingCard>(wave, startUs);
     }
     std::unique_ptr<PausingCard> card;
@@ -59,9 +61,12 @@ class FakeDevice final : public Backend {
         if (!keys.empty() && keys.front().first < wake) wake = std::max(t, keys.front().first);
         advance(wake);
         deliverKeys();
+        readsSinceWake = 0;
     }
     void present(const Region&) override { advance(t + 300); }
     int64_t micros() override {
+        if (++readsSinceWake == 2 && steal > 0)
+            advance(t + std::uniform_int_distribution<int64_t>(0, steal)(random));
         t += 1;
         return t >= backAt ? t - backBy : t;
     }
@@ -105,6 +110,8 @@ class FakeDevice final : public Backend {
     int64_t t;
     int64_t nextCallback;
     int64_t settledAt;
+    int64_t steal;
+    int readsSinceWake = 2; // nothing is taken before the first wake-up
     std::mt19937 random{12345};
     SquareWave wave;
 };
@@ -128,8 +135,8 @@ class RealClock : public ::testing::Test {
     std::unique_ptr<FakeDevice> device;
 
     void install(int64_t maxLateUs, int64_t startUs = 0, int64_t settlingUs = 0,
-                 bool pausing = false) {
-        device = std::make_unique<FakeDevice>(maxLateUs, 4, startUs, settlingUs, pausing);
+                 bool pausing = false, int64_t stealUs = 0) {
+        device = std::make_unique<FakeDevice>(maxLateUs, 4, startUs, settlingUs, pausing, stealUs);
         setBackend(device.get());
         resetQuit();
         int driver = 0, mode = 0;
@@ -155,17 +162,22 @@ class RealClock : public ::testing::Test {
 // Left alone on an empty board, a level beeps once a unit for 3 ticks and runs out after 150
 // units of 9 ticks, however late the device wakes, and is heard so from the first beep on,
 // even from a card whose latency falls for the first seconds, or one that stops through every
-// silence.
+// silence, or on a busy machine that takes the processor from the game for milliseconds.
 TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
     struct Card {
         int64_t maxLate, settling;
         bool pausing;
+        int64_t steal;
     };
-    const Card cards[] = {
-        {2000, 0, false}, {5000, 0, false}, {2000, 6000000, false}, {2000, 0, true}};
-    for (auto [maxLate, settling, pausing] : cards) {
+    const Card cards[] = {{2000, 0, false, 0},
+                          {5000, 0, false, 0},
+                          {2000, 6000000, false, 0},
+                          {2000, 0, true, 0},
+                          {2000, 0, false, 4000}};
+    for (auto [maxLate, settling, pausing, steal] : cards) {
         // The level's first pass falls just after a tick begins, so it lasts 150 whole units.
-        install(maxLate, static_cast<int64_t>(1000 * (9 * TICK_MS - 19.5)), settling, pausing);
+        install(maxLate, static_cast<int64_t>(1000 * (9 * TICK_MS - 19.5)), settling, pausing,
+                steal);
         firstBoard();
         drawMenuBar();
         drawTimerFrame();

@@ -327,15 +327,15 @@ start_server() { # KIND
     else
         pipewire >server.log 2>&1 &
         servers=$!
-        patience=10 until_ "PipeWire's socket" test -S "$XDG_RUNTIME_DIR/pipewire-0" || return 1
+        patience=20 until_ "PipeWire's socket" test -S "$XDG_RUNTIME_DIR/pipewire-0" || return 1
         wireplumber >>server.log 2>&1 &
         servers="$servers $!"
         pipewire-pulse >>server.log 2>&1 &
         servers="$servers $!"
-        patience=10 until_ "PipeWire's pulse server" x pactl info >/dev/null 2>&1 || return 1
+        patience=20 until_ "PipeWire's pulse server" x pactl info >/dev/null 2>&1 || return 1
         x pactl load-module module-null-sink $sink >/dev/null && x pactl set-default-sink nul
     fi
-    patience=10 until_ "the null sink" served
+    patience=20 until_ "the null sink" served
 }
 stop_server() {
     for p in $servers; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
@@ -347,7 +347,7 @@ record() { # FILE: from the sink's monitor, in the background
     parec -d nul.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=100 \
         >"$1" 2>/dev/null &
     recorder=$!
-    patience=10 until_ "the recorder" recording "$1"
+    patience=20 until_ "the recorder" recording "$1"
 }
 stop_recorder() { stop "$recorder"; recorder=; }
 # usage WHAT RECORDING FIRST COUNT: COUNT tones of the recording from the FIRSTth (from 1; from
@@ -414,8 +414,9 @@ for kind in pulseaudio pipewire; do
         case="the speaker on $kind: the server killed and started again"
         stop_server
         sleep 1
+        # Back within seconds; how soon the server takes streams again is its own affair.
         start_server "$kind" && record back.raw && sleep 4 && stop_recorder &&
-            tones_are "the beeps back" back.raw -5 5
+            TONE_SLACK_MS=10 tones_are "the beeps back" back.raw -4 4
         kill -TERM "$pid"
         until_ "the game to end" gone
         wait "$pid"

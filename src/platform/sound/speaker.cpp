@@ -32,7 +32,7 @@ void nosound() {
 
 // A replay watched faster or paused is silent: a tone at its own pitch would not fit it.
 void refreshSpeaker() {
-    backend().speaker(currentPace() == 1 ? divisor : 0, deviceMomentOf(gameMicros()));
+    backend().speaker(currentPace() == 1 ? divisor : 0, deviceMomentOf(stepMicros()));
 }
 
 uint32_t speakerDivisor() {

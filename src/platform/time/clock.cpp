@@ -20,6 +20,12 @@ constexpr int SETTLED_POLLS = 4;
 constexpr int64_t LATER_EVERY_US = 200000; // how often work left for later is tried again
 
 int64_t lagUs = 0;
+// The game's moment at the last wake-up, and at the start of the last new tick it read; and
+// how long after the later of them what the game does still counts as done then: its work takes
+// microseconds, but a busy machine may take the processor from it for a few milliseconds in
+// between, which a tone must not hear.
+int64_t wokeUs = 0, tickSeenUs = 0;
+constexpr int64_t STEP_GRACE_US = 5000;
 // The device's clock as the game counts it: from a base, at the pace a replay is watched at
 // (1 for play), standing still where the device's own clock goes back.
 int64_t rawBase = 0, pacedBase = 0, lastRaw = 0, lastPaced = 0;
@@ -59,6 +65,7 @@ void sleepUntil(int64_t target, bool wakeForKey) {
         int64_t now = deviceMicros();
         if (now >= target) {
             lagUs = now - target > b.longestLagUs() ? 0 : now - target;
+            wokeUs = now - lagUs;
             return;
         }
         b.waitUntil(laterDueUs(rawAt(target)));
@@ -68,6 +75,7 @@ void sleepUntil(int64_t target, bool wakeForKey) {
         runLaterIfDue();
         if (wakeForKey && keysPushed() != keys) {
             lagUs = 0; // the key came at this moment, and the game sees it now
+            wokeUs = deviceMicros();
             return;
         }
     }
@@ -114,6 +122,17 @@ int64_t gameMicros() {
     return deviceMicros() - lagUs;
 }
 
+int64_t stepMicros() {
+    const int64_t now = gameMicros();
+    if (!backend().sleepsWhenIdle()) return now; // a virtual clock moves only as the game works
+    const int64_t began = std::max(wokeUs, tickSeenUs);
+    return now - began <= STEP_GRACE_US ? began : now;
+}
+
+void noteTickSeen(int64_t ticks) {
+    tickSeenUs = tickStartUs(ticks);
+}
+
 void noteKeyRead() {
     keyReadSincePresent = true;
     noteActivity();
@@ -130,7 +149,7 @@ bool settled() {
 }
 
 void resetClock() {
-    lagUs = 0;
+    lagUs = wokeUs = tickSeenUs = 0;
     rawBase = pacedBase = lastRaw = lastPaced = paceRawBase = pacePacedBase = 0;
     pace = 1;
     quietPolls = 0;

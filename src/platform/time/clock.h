@@ -14,6 +14,10 @@ int64_t deviceMicros();
 // The game's clock: the device's, less the lateness of the last wake-up, so that what the game
 // sees after a sleep is what it would have seen had it never slept.
 int64_t gameMicros();
+// The moment of the game's clock that what the game does now belongs to (a tone, a delay's
+// start): the moment it woke at or the tick it last saw begin began, the later, while that was
+// only a moment ago; else gameMicros.
+int64_t stepMicros();
 // A replay watched at 1, 2 or 4 times its pace, or paused (0): the game's clock runs so much
 // faster than the device's, or stands still. Play keeps 1.
 void setPace(int speed);
@@ -31,6 +35,8 @@ void waitForKey();
 void waitForMoment(int64_t us);
 // Presents what has changed if it is due; with force, whatever the interval.
 void presentIfDue(bool force);
+// The game read a new tick count: what it does next answers that tick's start.
+void noteTickSeen(int64_t ticks);
 // A byte was taken from the key buffer: what the game draws next answers a key.
 void noteKeyRead();
 

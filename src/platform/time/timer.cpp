@@ -18,6 +18,7 @@ int32_t biosTicks() {
     if (t != lastTicks) {
         lastTicks = t;
         noteActivity();
+        noteTickSeen(t);
     }
     return static_cast<int32_t>(static_cast<uint32_t>(t));
 }
@@ -28,7 +29,7 @@ void delay(int ms) {
     tap().call();
     checkQuit();
     noteActivity();
-    waitForMoment(gameMicros() + static_cast<int64_t>(ms < 0 ? 0 : ms) * 1000);
+    waitForMoment(stepMicros() + static_cast<int64_t>(ms < 0 ? 0 : ms) * 1000);
 }
 
 int64_t calendarSeconds() {
