@@ -202,15 +202,21 @@ TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
             EXPECT_NEAR(tones[150 + static_cast<size_t>(step)].lengthMs, 20 - xr / 19, 0.5)
                 << "step " << step;
         }
-        // What the sound card played: the same beeps, each 3 ticks long.
+        // What the sound card played: the same beeps, each 3 ticks long. A change held up
+        // longer than the latency had room for moves it once, by enough room for twice that:
+        // one unit on the busy machine, none elsewhere.
         std::vector<Stretch> heard = stretches(pausing ? device->card->heard : device->samples);
         ASSERT_GE(heard.size(), 150u);
-        for (size_t i = 0; i < 150; ++i)
-            EXPECT_NEAR(heard[i].lengthMs, 3 * TICK_MS, 1)
-                << "heard beep " << i << ", " << settling;
-        for (size_t i = 1; i < 150; ++i)
-            EXPECT_NEAR(heard[i].startMs - heard[i - 1].startMs, 9 * TICK_MS, 1)
-                << "heard unit " << i << ", " << settling << (pausing ? ", pausing" : "");
+        int moved = 0;
+        for (size_t i = 0; i < 150; ++i) {
+            const bool off =
+                std::abs(heard[i].lengthMs - 3 * TICK_MS) > 1 ||
+                (i > 0 && std::abs(heard[i].startMs - heard[i - 1].startMs - 9 * TICK_MS) > 1);
+            if (off && ++moved > (steal > 0 ? 1 : 0))
+                ADD_FAILURE() << "heard beep " << i << " at " << heard[i].startMs << " ms, "
+                              << heard[i].lengthMs << " ms long; settling " << settling
+                              << (pausing ? ", pausing" : "") << ", steal " << steal;
+        }
         if (pausing) {
             // It stopped after every beep, and so was asked far less often than the 83 times a
             // second it would have been running.
@@ -222,16 +228,27 @@ TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
     }
 }
 
-// The title's walk keeps its beat too: 3 ticks of tone in every 9-tick step.
+// The title's walk keeps its beat too: 3 ticks of tone in every 9-tick step, the first step
+// too, wherever in a tick of the device's clock the game started.
 TEST_F(RealClock, TheTitleWalkKeepsItsSteps) {
-    install(2000);
-    device->keys.push_back({20 * 9 * static_cast<int64_t>(1000 * TICK_MS), plainKey('x')});
-    EXPECT_EQ(titleScreen(), 1);
-    std::vector<Stretch> tones = asked();
-    ASSERT_GE(tones.size(), 19u);
-    for (size_t i = 1; i < tones.size(); ++i) {
-        EXPECT_NEAR(tones[i].lengthMs, 3 * TICK_MS, 1) << "step " << i;
-        EXPECT_NEAR(tones[i].startMs - tones[i - 1].startMs, 9 * TICK_MS, 1) << "step " << i;
+    for (int64_t startUs : {0, 17000, 41000}) {
+        install(2000, startUs);
+        device->keys.push_back(
+            {startUs + 20 * 9 * static_cast<int64_t>(1000 * TICK_MS), plainKey('x')});
+        EXPECT_EQ(titleScreen(), 1);
+        std::vector<Stretch> tones = asked();
+        ASSERT_GE(tones.size(), 19u);
+        for (size_t i = 0; i < tones.size(); ++i) {
+            EXPECT_NEAR(tones[i].lengthMs, 3 * TICK_MS, 1) << "step " << i << ", " << startUs;
+            if (i > 0) {
+                EXPECT_NEAR(tones[i].startMs - tones[i - 1].startMs, 9 * TICK_MS, 1)
+                    << "step " << i << ", " << startUs;
+            }
+        }
+        std::vector<Stretch> heard = stretches(device->samples);
+        ASSERT_GE(heard.size(), 19u);
+        for (size_t i = 0; i < 19; ++i)
+            EXPECT_NEAR(heard[i].lengthMs, 3 * TICK_MS, 1) << "heard step " << i << ", " << startUs;
     }
 }
 

@@ -406,10 +406,9 @@ for kind in pulseaudio pipewire; do
         until_ "the game's window" window_shown && focus && until_ "the title screen" title_shown &&
             sleep 3 && key Return && until_ "a level" level_shown && sleep 5
         stop_recorder
-        # The walk's steps from the second (the first still begins late: the game draws the
-        # first story page and shows its first picture within the step), and the level's
-        # beeps from a second in, after its first unit, which begins part way through a tick.
-        tones_are "the title's walk" title.raw 2 4
+        # The walk's steps from the first, and the level's beeps from a second in, after its
+        # first unit, which begins part way through a tick.
+        tones_are "the title's walk" title.raw 1 5
         tones_are "a level's beeps" title.raw -7 7
         case="the speaker on $kind: the server killed and started again"
         stop_server

@@ -103,9 +103,9 @@ void SquareWave::setVolume(int percent) {
     scale = std::clamp(percent, 0, 100) / 100.0;
 }
 
-// The latency stays as it is unless the card needs more (at once: a change must never land
-// in what was already played), the card has stopped (at once, dropping what it missed), or it
-// has long had too much while nothing sounded.
+// The latency stays as it is unless a change would land in what was already played (at once),
+// the card has stopped (at once, dropping what it missed), or it has long had too little or
+// too much room while nothing sounded.
 void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     int64_t late = 0;
     for (; seen < count; ++seen) late = std::max(late, changes[(head + seen) % QUEUE].lateSamples);
@@ -145,10 +145,15 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     }
     held = -1;
     lastLeadAfter = leadAfter;
-    const int64_t need = std::max(leadMax[0], leadMax[1]) +
-                         roomForLate(std::max(lateMax[0], lateMax[1])) + samplesOf(MARGIN_US);
+    const int64_t leadMost = std::max(leadMax[0], leadMax[1]);
+    const int64_t lateMost = std::max(lateMax[0], lateMax[1]);
+    const int64_t need = leadMost + roomForLate(lateMost) + samplesOf(MARGIN_US);
     if (count > 0 || audibleHz(playing) > 0) quietSinceUs = nowUs;
-    if (need > offset || (nowUs - quietSinceUs >= QUIET_US && offset - need > samplesOf(SLACK_US)))
+    // What a change needs at the least moves the latency at once; the room beyond it waits for
+    // a silence, as lowering does, so that a tone or gap is never moved for room alone.
+    const bool quiet = nowUs - quietSinceUs >= QUIET_US;
+    if (leadMost + lateMost > offset ||
+        (quiet && (need > offset || offset - need > samplesOf(SLACK_US))))
         offset = need;
 }
 

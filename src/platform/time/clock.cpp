@@ -25,6 +25,11 @@ int64_t lagUs = 0;
 // microseconds, but a busy machine may take the processor from it for a few milliseconds in
 // between, which a tone must not hear.
 int64_t wokeUs = 0, tickSeenUs = 0;
+// Where tick 0 begins on the game's clock: on a real clock, at the first reading, so the first
+// step timed by ticks is as long as every later one (a virtual clock starts at 0 and ticks
+// from there).
+int64_t epochUs = 0;
+bool ticksBegun = false;
 constexpr int64_t STEP_GRACE_US = 5000;
 // The device's clock as the game counts it: from a base, at the pace a replay is watched at
 // (1 for play), standing still where the device's own clock goes back.
@@ -85,11 +90,20 @@ void sleepUntil(int64_t target, bool wakeForKey) {
 
 // floor(us * PIT_HZ / 65536e6) and its inverse, split so that the products never overflow.
 int64_t ticksAt(int64_t us) {
+    us -= epochUs;
     return us / US_PER_TICK_NUM * PIT_HZ + us % US_PER_TICK_NUM * PIT_HZ / US_PER_TICK_NUM;
 }
 int64_t tickStartUs(int64_t ticks) {
     int64_t q = ticks / PIT_HZ, r = ticks % PIT_HZ;
-    return q * US_PER_TICK_NUM + (r * US_PER_TICK_NUM + PIT_HZ - 1) / PIT_HZ;
+    return epochUs + q * US_PER_TICK_NUM + (r * US_PER_TICK_NUM + PIT_HZ - 1) / PIT_HZ;
+}
+
+int64_t ticksNow() {
+    if (!ticksBegun) {
+        ticksBegun = true;
+        if (backend().sleepsWhenIdle()) epochUs = tickSeenUs = gameMicros();
+    }
+    return ticksAt(gameMicros());
 }
 
 // A device clock that goes back (it should not, but a faked or broken one may) stands still
@@ -149,7 +163,8 @@ bool settled() {
 }
 
 void resetClock() {
-    lagUs = wokeUs = tickSeenUs = 0;
+    lagUs = wokeUs = tickSeenUs = epochUs = 0;
+    ticksBegun = false;
     rawBase = pacedBase = lastRaw = lastPaced = paceRawBase = pacePacedBase = 0;
     pace = 1;
     quietPolls = 0;

@@ -8,6 +8,8 @@ namespace pc {
 // Ticks at a moment of the game's clock, and the first moment of a tick.
 int64_t ticksAt(int64_t us);
 int64_t tickStartUs(int64_t ticks);
+// The tick count at the game's moment now, from the first reading on.
+int64_t ticksNow();
 
 // The device's clock, except that it never goes back.
 int64_t deviceMicros();

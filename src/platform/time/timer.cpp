@@ -14,7 +14,7 @@ int64_t lastTicks = 0;
 
 int32_t biosTicks() {
     poll();
-    int64_t t = tap().ticks(ticksAt(gameMicros()));
+    int64_t t = tap().ticks(ticksNow());
     if (t != lastTicks) {
         lastTicks = t;
         noteActivity();
