@@ -1,17 +1,18 @@
-// The speaker as a sound server plays it: the game on PulseAudio or PipeWire's pulse server,
-// recorded from the null sink's monitor while it runs. The title's attract walk and a level's
-// beeps, each tone's length and spacing from the first on; then the key-to-sound latency of
-// Space (a smart bomb's first thud) pressed just after a beep, three times (a level's three
-// smart bombs).
-//   speaker GAME MONITOR
-// A press that found no sound within 200 ms (the key's notice lay in the way) is left out.
-// Two recordings run side by side. The server goes back over what it has already mixed when a
-// stream starts (so its sound starts at once), and a recorder that has been handed those
-// samples keeps them: the one with 300 ms fragments hears what a speaker would, for the tones
-// and the key's thud; the one with 25 ms fragments tells soon when a beep has ended. Each
-// recording's samples are put on the steady clock by its earliest delivery, so the latency
-// does not depend on how often a recorder is handed its samples; and neither recorder asks for
-// less latency than the game does, which on PipeWire would make the whole graph run faster.
+// The speaker as a sound server plays it: the game on PulseAudio or PipeWire, recorded from
+// the null sink's monitor while it runs, the way a player hears it.
+//   speaker GAME MONITOR [STARTS]
+// 1. STARTS (10) starts of the game: the title walk's first five tones, from the very first.
+// 2. One start with a level: the walk's tones for 12 s, a level's beeps for 10 s.
+// 3. Key to sound: Space (a smart bomb's thud, 50 Hz) pressed 20 times at random moments of
+//    the level, through silence and during beeps; the cheat code that gives 8 smart bombs is
+//    typed whenever they run out. The latency is the thud's first sample, as the sink mixed it,
+//    less the moment of the press, on the steady clock; the maximum counts.
+// Where the sink mixed a sample is told by the recorder's deliveries near it: a delivery at
+// moment t ending with sample n says sample s was mixed by t - (n - s) / 48 kHz. The bound
+// is taken over the second after the sample, so it can only be late (never flattering), and a
+// clock that ran ahead through an earlier silence does not move it. The recorder asks for
+// 300 ms fragments: the server mixes again what it had mixed when a stream starts, and a
+// recorder handed such samples keeps them; it asks for no less latency than the game does.
 // Needs PULSE_SERVER or XDG_RUNTIME_DIR for the server, DISPLAY for an X server, and parec.
 #include "xview.h"
 
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
@@ -29,13 +32,11 @@ namespace {
 constexpr double TICK_MS = 65536.0 * 1000 / 1193182;
 constexpr double PER_MS = 48.0;
 
-// What a recorder of the monitor has had so far; its length is the sink's clock, tied to the
-// steady clock by its earliest delivery: a sample is counted at the moment the recorder could
-// first have had it.
+// What a recorder of the monitor has had so far, and when each delivery came.
 struct Capture {
     std::mutex lock;
     std::vector<int16_t> recorded;
-    double zeroMs = 1e300; // when sample 0 was mixed, on the steady clock
+    std::vector<std::pair<double, size_t>> deliveries; // moment, samples so far
 
     bool start(const std::string& monitor, int fragmentMs) {
         const std::string command = "parec -d " + monitor +
@@ -56,7 +57,7 @@ struct Capture {
                     recorded.push_back(static_cast<int16_t>(buf[i] | buf[i + 1] << 8));
                 carry = bytes % 2;
                 if (carry) buf[0] = buf[bytes - 1];
-                zeroMs = std::min(zeroMs, at - static_cast<double>(recorded.size()) / PER_MS);
+                deliveries.push_back({at, recorded.size()});
             }
         }).detach();
         return true;
@@ -65,17 +66,29 @@ struct Capture {
         std::lock_guard<std::mutex> g(lock);
         return recorded.size();
     }
-    // The sample mixed at steady-clock moment ms, and the moment sample s was mixed.
-    size_t at(double ms) {
+    // The latest moment by which sample s had been mixed, by the deliveries of the second
+    // after it; 0 until they have come.
+    double mixedBy(size_t s) {
         std::lock_guard<std::mutex> g(lock);
-        return static_cast<size_t>(std::max(0.0, (ms - zeroMs) * PER_MS));
+        double first = 0, best = 1e300;
+        for (const auto& [at, n] : deliveries) {
+            if (n <= s) continue;
+            if (first == 0) first = at;
+            if (at > first + 1000) return best;
+            best = std::min(best, at - static_cast<double>(n - s) / PER_MS);
+        }
+        return 0;
     }
-    double msOf(size_t s) {
+    // The sample that had been mixed by moment ms at the earliest, by the first delivery
+    // after it.
+    size_t sampleAt(double ms) {
         std::lock_guard<std::mutex> g(lock);
-        return zeroMs + static_cast<double>(s) / PER_MS;
+        for (const auto& [at, n] : deliveries)
+            if (at > ms) return n - std::min<size_t>(n, static_cast<size_t>((at - ms) * PER_MS));
+        return recorded.size();
     }
 };
-Capture quick, whole;
+Capture whole;
 
 struct Stretch {
     size_t start, length;
@@ -120,64 +133,138 @@ void report(const char* what, const std::vector<Stretch>& t, double lengthMs, do
                 what, t.size(), lo, hi, lengthMs, offLength, slo, shi, spacingMs, offSpacing);
 }
 
+// The moment the smart bomb's 50 Hz thud began in the recording, from sample `from`: a half
+// period of 400 samples or more. After silence it began with the sound; after a beep it began
+// no later than the beep's next edge would have come.
+std::optional<size_t> thudFrom(Capture& c, size_t from, size_t to) {
+    std::lock_guard<std::mutex> g(c.lock);
+    const std::vector<int16_t>& r = c.recorded;
+    int state = 0;
+    size_t edge = from, previousEdge = from, quiet = 0;
+    for (size_t i = from; i < std::min(to, r.size()); ++i) {
+        const int v = r[i];
+        quiet = std::abs(v) < 500 ? quiet + 1 : 0;
+        if (quiet > 96) state = 0;
+        const int now = v > 1000 ? 1 : v < -1000 ? -1 : state;
+        if (now == state) {
+            if (state != 0 && i - edge >= 400) {
+                const bool afterSilence = edge == previousEdge;
+                return afterSilence ? edge : std::min(i, edge + (edge - previousEdge));
+            }
+            continue;
+        }
+        previousEdge = state == 0 ? i : edge;
+        edge = i;
+        state = now;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: speaker GAME MONITOR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: speaker GAME MONITOR [STARTS]\n");
         return 2;
     }
-    if (!quick.start(argv[2], 25) || !whole.start(argv[2], 300)) return 2;
-    waitFor([] { return quick.now() > 4800 && whole.now() > 4800; }, "the recorders");
+    const int starts = argc == 4 ? std::atoi(argv[3]) : 10;
+    if (!whole.start(argv[2], 300)) return 2;
+    waitFor([] { return whole.now() > 4800; }, "the recorder");
+
+    // The first five tones of the walk, from the very first, in each start.
+    std::vector<Stretch> firsts;
+    for (int run = 0; run < starts; ++run) {
+        View v;
+        const size_t opened = whole.now();
+        std::fflush(stdout); // the game's fork must not print it again
+        if (!v.start(argv[1])) return 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        std::vector<Stretch> t = tones(whole, opened, whole.now());
+        kill(v.pid, SIGTERM);
+        waitpid(v.pid, nullptr, 0);
+        XCloseDisplay(v.d);
+        if (t.size() > 5) t.resize(5);
+        std::printf("start %d, the walk's first tones:", run + 1);
+        for (const Stretch& s : t) std::printf(" %.1f", static_cast<double>(s.length) / PER_MS);
+        std::printf(" ms\n");
+        report("  as spaced", t, 3 * TICK_MS, 9 * TICK_MS);
+        firsts.insert(firsts.end(), t.begin(), t.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
 
     View v;
-    const size_t opened = whole.now(); // silence still before it, however late it comes
+    const size_t opened = whole.now();
+    std::fflush(stdout);
     if (!v.start(argv[1])) return 2;
     XSetInputFocus(v.d, v.w, RevertToParent, CurrentTime);
-    auto tap = [&](KeySym k) { v.tap(k); };
     std::this_thread::sleep_for(std::chrono::seconds(12));
-    // The walk's steps: 3 ticks of tone in every 9. The first began as the device opened.
-    std::vector<Stretch> walk = tones(whole, opened, whole.now());
-    if (!walk.empty()) walk.erase(walk.begin());
-    report("title walk, from its second tone", walk, 3 * TICK_MS, 9 * TICK_MS);
-
-    tap(XK_Return);
+    report("title walk, from its first tone", tones(whole, opened, whole.now()), 3 * TICK_MS,
+           9 * TICK_MS);
+    v.tap(XK_Return);
     waitFor([&] { return v.lit(120, 37); }, "a level");
-    // The first unit began at the level's first pass, part way through a tick; a second on,
-    // the slow recorder is past the title and the first unit.
+    // The first unit began at the level's first pass, part way through a tick.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const size_t level = whole.now();
-    std::this_thread::sleep_for(std::chrono::seconds(20));
+    std::this_thread::sleep_for(std::chrono::seconds(10));
     report("level beeps from a second in", tones(whole, level, whole.now()), 3 * TICK_MS,
            9 * TICK_MS);
 
-    // Space just after a beep has ended: the first sound after the press is the bomb's. Each
-    // bomb clears the squares around; a step right finds new ones for the next.
+    // Eight smart bombs from the help menu's cheat code, the level's timer running on.
+    auto cheat = [&] {
+        v.tap(XK_F1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const KeyCode shift = XKeysymToKeycode(v.d, XK_Shift_L);
+        XTestFakeKeyEvent(v.d, shift, True, CurrentTime);
+        v.tap(XK_1);
+        XTestFakeKeyEvent(v.d, shift, False, CurrentTime);
+        XFlush(v.d);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (KeySym k : {XK_q, XK_z, XK_m, XK_v, XK_Return}) v.tap(k);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        v.tap(XK_Escape);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    };
+    std::mt19937 random(std::random_device{}());
     std::vector<double> latency;
-    for (int bomb = 0; bomb < 3; ++bomb) {
-        waitFor(
-            [&] {
-                const size_t now = quick.now();
-                std::vector<Stretch> t = tones(quick, now - 48 * 100, now);
-                return !t.empty() && now - (t.back().start + t.back().length) > 48 * 10;
-            },
-            "a beep's end");
+    int missed = 0;
+    // Each press after the last bomb's thuds (up to eight squares of 250 ms) and a step onto
+    // a square it cleared, snaking: eight right, one down, eight left, one down.
+    const KeySym path[] = {XK_Right, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right,
+                           XK_Right, XK_Down,  XK_Left,  XK_Left,  XK_Left,  XK_Left,  XK_Left,
+                           XK_Left,  XK_Left,  XK_Left,  XK_Down,  XK_Right, XK_Right};
+    for (int press = 0; press < 20; ++press) {
+        if (press % 8 == 0) cheat();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        v.tap(path[press]);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 700)(random)));
         const double pressed = nowMs();
-        tap(XK_space);
-        const size_t from = whole.at(pressed);
-        waitFor([&] { return whole.now() > from + 48 * 200; }, "the recording after Space");
-        std::vector<Stretch> t = tones(whole, from, from + 48 * 200);
-        if (!t.empty()) latency.push_back(whole.msOf(t[0].start) - pressed);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        tap(XK_Right);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        v.tap(XK_space);
+        const size_t from = whole.sampleAt(pressed);
+        waitFor([&] { return whole.now() > from + 48 * 1200; }, "the recording after Space");
+        std::optional<size_t> thud = thudFrom(whole, from, from + 48 * 1200);
+        double heard = 0;
+        if (thud) waitFor([&] { return (heard = whole.mixedBy(*thud)) > 0; }, "the deliveries");
+        if (thud)
+            latency.push_back(heard - pressed);
+        else
+            ++missed;
     }
     kill(v.pid, SIGTERM);
     waitpid(v.pid, nullptr, 0);
     std::sort(latency.begin(), latency.end());
-    std::printf("key to sound (Space to the smart bomb's first thud, as recorded):");
-    for (double ms : latency) std::printf(" %.1f ms", ms);
-    std::printf("\n");
+    if (latency.empty()) {
+        std::printf("key to sound: no thud heard in 20 presses\n");
+    } else {
+        std::printf("key to sound (Space to the smart bomb's thud as the sink mixed it, %zu "
+                    "presses at random moments, %d without a thud): min %.1f, median %.1f, "
+                    "max %.1f ms\n",
+                    latency.size(), missed, latency.front(), latency[latency.size() / 2],
+                    latency.back());
+        std::printf("  each:");
+        for (double ms : latency) std::printf(" %.1f", ms);
+        std::printf("\n");
+    }
     std::fflush(stdout);
-    std::_Exit(0); // the recorders go on reading; their pipes close with us
+    std::_Exit(0); // the recorder goes on reading; its pipe closes with us
 }
