@@ -178,3 +178,24 @@ TEST(Options, TheManualPageHasEveryOption) {
     EXPECT_GE(listed.size(), 12u);
     EXPECT_EQ(options(man), listed);
 }
+
+// The default window on the usable area of a display, in the window manager's frame.
+TEST(Options, TheWindowFitsTheScreenItOpensOn) {
+    struct Case {
+        int scale, usableW, usableH, frameW, frameH, w, h;
+    } cases[] = {
+        {0, 1280, 1024, 0, 64, 1280, 960},  // no frame known yet: a title bar guessed
+        {0, 1280, 1024, 2, 25, 1276, 957},  // openbox's frame: 2 x 640 x 480 no longer fits
+        {0, 1920, 1053, 2, 25, 1280, 960},  // a panel below: twice 640 x 480 still fits
+        {0, 3840, 2160, 0, 30, 2560, 1920}, // four times would not
+        {0, 800, 600, 10, 30, 640, 480},    // kept over a 4:3 a little larger
+        {0, 800, 500, 0, 30, 624, 468},     // 640 x 480 does not fit: the 4:3 that does
+        {0, 300, 200, 0, 0, 320, 240},      // the smallest the window may be
+        {3, 1280, 1024, 2, 25, 1920, 1440}, // --scale asks for its own
+    };
+    for (const Case& c : cases) {
+        const Size s = fitWindow(c.scale, c.usableW, c.usableH, c.frameW, c.frameH);
+        EXPECT_EQ(s.w, c.w) << c.usableW << " x " << c.usableH << " framed " << c.frameH;
+        EXPECT_EQ(s.h, c.h) << c.usableW << " x " << c.usableH << " framed " << c.frameH;
+    }
+}

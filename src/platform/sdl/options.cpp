@@ -141,6 +141,18 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
     return true;
 }
 
+Size fitWindow(int scale, int usableW, int usableH, int frameW, int frameH) {
+    if (scale > 0) return {640 * scale, 480 * scale};
+    const int w = usableW - frameW, h = usableH - frameH;
+    int n = 0;
+    while (n < MAX_SCALE && 640 * (n + 1) <= w && 480 * (n + 1) <= h) ++n;
+    const int high = std::max(240, std::min(h, w * 3 / 4) / 3 * 3);
+    // A whole multiple keeps every column as wide as the next, unless a 4:3 half as large
+    // again fits.
+    if (n > 0 && 2 * high < 3 * 480 * n) return {640 * n, 480 * n};
+    return {high * 4 / 3, high};
+}
+
 std::string userDataDir(const char* xdgDataHome, const char* home) {
     // An XDG path must be absolute to count.
     if (xdgDataHome && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/fusewalk";

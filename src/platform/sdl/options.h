@@ -29,6 +29,15 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
 // The text of --help.
 const char* usageText();
 
+// The window's size on a usable area of the display whose window manager frames a window with
+// frameW x frameH more: the size asked for (scale, times 640 x 480), else the largest whole
+// multiple of 640 x 480 whose frame fits, else (or where that would leave a third of the room
+// unused) the largest 4:3 that fits, 320 x 240 at least.
+struct Size {
+    int w, h;
+};
+Size fitWindow(int scale, int usableW, int usableH, int frameW, int frameH);
+
 // The user's data directory for the game, from the environment ("" when there is no home).
 std::string userDataDir(const char* xdgDataHome, const char* home);
 

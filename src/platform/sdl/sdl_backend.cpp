@@ -66,6 +66,11 @@ class SdlBackend final : public Backend {
     Scaler scaler;
     uint32_t palette[257] = {};
     bool windowChanged = true;
+    // The usable area to fit the window in once its frame is known, until when to wait for it.
+    SDL_Rect fitArea{};
+    int64_t fitUntilUs = 0;
+    static constexpr int64_t FRAME_PATIENCE_US = 1000000;
+    void fitToFrame();
     bool dropText = false;
     int64_t lastPumpUs = -1000;
 
@@ -156,20 +161,19 @@ void SdlBackend::open() {
         awaitSound(SOUND_PATIENCE_MS);
     }
 
-    // The size asked for, or the largest whole multiple of 640 x 480 that fits comfortably.
-    int scale = options.scale;
-    SDL_Rect usable;
-    if (scale == 0) {
-        scale = 1;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-            while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h - 64) ++scale;
-    }
+    // The size asked for, or what fits the display's usable area in the window manager's
+    // frame: a title bar's height guessed until the window is up and its frame is known.
+    SDL_Rect usable{0, 0, 640, 480};
+    const bool fitted = options.scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    constexpr int GUESSED_FRAME = 64;
+    Size size = fitted ? fitWindow(0, usable.w, usable.h, 0, GUESSED_FRAME)
+                       : fitWindow(options.scale > 0 ? options.scale : 1, 0, 0, 0, 0);
     // A replay says so where the player looks, with the keys that watch it.
     const std::string title =
         options.replay.empty() ? "Fuse Walk"
                                : std::string("Fuse Walk: a replay (") + replay::WATCHING_KEYS + ")";
     window = SDL_CreateWindow(
-        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
         SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
         std::snprintf(why, sizeof why, "cannot open a window: %s", SDL_GetError());
@@ -183,6 +187,10 @@ void SdlBackend::open() {
         SDL_FreeSurface(s);
     }
     catchX11Errors();
+    if (fitted && !options.fullscreen) {
+        fitArea = usable;
+        fitUntilUs = micros() + FRAME_PATIENCE_US;
+    }
     SDL_StartTextInput();
 
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
@@ -359,6 +367,26 @@ void SdlBackend::pollInput() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     dropText = false;
+    fitToFrame();
+}
+
+// Once the window manager tells the frame it put around the window (a moment after the window
+// went up), the window is fitted inside the usable area, frame and all: a manager may also
+// place it lower than the middle. One that tells nothing leaves the size guessed.
+void SdlBackend::fitToFrame() {
+    if (fitUntilUs == 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0) {
+        if (micros() > fitUntilUs) fitUntilUs = 0;
+        return;
+    }
+    fitUntilUs = 0;
+    const SDL_Rect& u = fitArea;
+    const Size size = fitWindow(0, u.w, u.h, left + right, top + bottom);
+    SDL_SetWindowSize(window, size.w, size.h);
+    SDL_SetWindowPosition(window, u.x + left + (u.w - left - right - size.w) / 2,
+                          u.y + top + (u.h - top - bottom - size.h) / 2);
 }
 
 // Waits for the first event or the moment, whichever comes first, never rounding the moment
