@@ -4,7 +4,8 @@
 // table of screens and devices (high density, 4K, phones and a tablet by touch alone), storage
 // that throws, and which keys the page keeps from the browser.
 // Runs that travel: one recorded by keys, saved and checked by fusewalk-sim to the pixel, and a
-// desktop run opened from a link and played to its last picture.
+// desktop run opened from a link and played to its last picture. Last, a download that stalls,
+// and a new build behind a server that sends no Cache-Control.
 //   node browser_test.mjs SITE_DIR [SHOT_DIR] [FUSEWALK_SIM]
 import { chromium } from "playwright-core";
 import fs from "node:fs";
@@ -147,6 +148,11 @@ async function checkLayout(page, touch) {
 }
 
 // A control on the touch screen, tapped at its centre.
+// The picture's pixel (x, y) of its 640 x 200, tapped.
+async function tapPicture(page, x, y) {
+  const box = await page.locator("#canvas").boundingBox();
+  await page.touchscreen.tap(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 200);
+}
 async function tap(page, selector) {
   const box = await page.locator(selector).boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
@@ -246,6 +252,13 @@ for (const d of DEVICES) {
   if (!(await until("the title screen", page.title_))) { await page.context().close(); continue; }
   await checkLayout(page, !!d.touch);
   if (d.touch) {
+    // A tap on a label of the function-key bar presses its key: Level five times round to 1.
+    for (let i = 0; i < 5; ++i) {
+      await tapPicture(page, 230, 195);
+      const k = await page.evaluate(() => fusewalkKeys.at(-1));
+      if (!k || k[0] !== "F4" || k[3] !== 1) fail("a tap on Level sent " + JSON.stringify(k));
+    }
+    await until("the title at level 1 again", page.title_);
     // By touch alone: a tap on the picture starts a game, the arrow steps.
     await tap(page, "#screen");
     await until("a level", page.level);
@@ -272,6 +285,10 @@ for (const d of DEVICES) {
     await page.keyboard.insertText("Ab");
     const typed = await page.evaluate(() => fusewalkKeys.slice(-2).map((k) => k[1] + k[3]).join(" "));
     if (typed !== "A1 b1") fail("typed with the phone's keyboard: " + typed);
+    // And Keys, in the level's bar, opens the key settings.
+    await tapPicture(page, 118, 195);
+    const keys = await page.evaluate(() => fusewalkKeys.at(-1));
+    if (!keys || keys[0] !== "F2" || keys[3] !== 1) fail("a tap on Keys sent " + JSON.stringify(keys));
   } else {
     await page.screenshot({ path: path.join(shots, `browser-${d.name.replace(/[^a-z0-9]+/g, "-")}.png`),
                             clip: { x: 0, y: 0, width: 800, height: 600 }, scale: "css" });
@@ -498,6 +515,51 @@ for (const [key, code, modifiers, kept] of KEYS) {
 await page.click("#fullscreen");
 await until("full screen", () => page.evaluate(() => !!document.fullscreenElement), 5000);
 await page.context().close();
+
+// ---- a download that stalls: the page says so within its limit, and its button tries again.
+where = "a stalled download";
+page = await open();
+await page.clock.install();
+let stall = true;
+await page.route("**/fusewalk.wasm*", (route) => { if (!stall) route.continue(); });
+await page.goto(url, { waitUntil: "domcontentloaded" });
+await page.clock.fastForward(31000);
+await until("the word that it did not load", () => page.evaluate(() =>
+  getComputedStyle(document.getElementById("stopped")).display !== "none" &&
+  document.getElementById("stopped-line").textContent.includes("did not load in 30 seconds")), 5000);
+stall = false;
+await page.clock.resume();
+await page.click("#reload");
+await until("the title after trying again", page.title_);
+await page.context().close();
+
+// ---- a new build behind a server that sends no Cache-Control: the next load runs the new
+// game, never the old one under the new page.
+where = "a new build behind a plain server";
+const deployed = fs.mkdtempSync(path.join(os.tmpdir(), "fusewalk-site-"));
+fs.cpSync(site, deployed, { recursive: true });
+const dayAgo = new Date(Date.now() - 86400000);
+for (const f of fs.readdirSync(deployed)) fs.utimesSync(path.join(deployed, f), dayAgo, dayAgo);
+const plain = await serve(deployed, 0, { plain: true });
+page = await open();
+await page.goto(plain.url);
+await until("the title from the plain server", page.title_);
+await until("the page's service worker", () => page.evaluate(() =>
+  navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller || true)));
+await page.reload();
+await until("the title again", page.title_);
+// The next build: a changed game, and the page stamped with its own build.
+fs.appendFileSync(path.join(deployed, "fusewalk.js"), "\nwindow.fusewalkBuild = \"second\";\n");
+const pageFile = path.join(deployed, "index.html"), first = fs.readFileSync(pageFile, "utf8");
+const stamp = /const BUILD = "([0-9a-f]+)"/.exec(first);
+if (!stamp) fail("the page carries no build stamp");
+else fs.writeFileSync(pageFile, first.split(stamp[1]).join("0123456789abcdef"));
+await page.goto(plain.url); // as a player comes back, not a reload
+await until("the title of the new build", page.title_);
+if ((await page.evaluate(() => window.fusewalkBuild)) !== "second") fail("the new page ran the old game");
+await page.context().close();
+plain.server.close();
+fs.rmSync(deployed, { recursive: true, force: true });
 
 await browser.close();
 server.close();

@@ -9,7 +9,9 @@ const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
                 ".svg": "image/svg+xml", ".png": "image/png",
                 ".webmanifest": "application/manifest+json" };
 
-export function serve(site, port = 0) {
+// plain: as an ordinary static server does (python3 -m http.server), no Cache-Control but the
+// file's Last-Modified, which leaves the browser to guess how long to keep it.
+export function serve(site, port = 0, { plain = false } = {}) {
   const root = path.resolve(site);
   const server = http.createServer((request, response) => {
     const wanted = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
@@ -20,10 +22,10 @@ export function serve(site, port = 0) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {
-      "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-      "Cache-Control": "no-cache",
-    });
+    const type = TYPES[path.extname(file)] || "application/octet-stream";
+    response.writeHead(200, plain
+      ? { "Content-Type": type, "Last-Modified": fs.statSync(file).mtime.toUTCString() }
+      : { "Content-Type": type, "Cache-Control": "no-cache" });
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) =>

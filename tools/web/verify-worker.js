@@ -5,9 +5,10 @@ let ready;
 self.Module = {
   print: () => {}, printErr: () => {},
   onRuntimeInitialized: () => ready(),
+  locateFile: (file) => file + self.location.search, // the page's build, as it asked for us
 };
 const loaded = new Promise((resolve) => { ready = resolve; });
-importScripts("fusewalk-verify.js");
+importScripts("fusewalk-verify.js" + self.location.search);
 self.onmessage = async (event) => {
   await loaded;
   const bytes = new Uint8Array(event.data);

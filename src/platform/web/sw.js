@@ -1,5 +1,7 @@
 // Keeps the game's files so that it starts without a network once it has been visited: the
 // network first, so a new version arrives as soon as it can, the kept copy when it cannot.
+// Every fetch asks the server whether its file changed, past the browser's own cache: a
+// server that sends no Cache-Control would otherwise have the new page run the old game.
 "use strict";
 const CACHE = "fusewalk-@PROJECT_VERSION@";
 const FILES = ["./", "index.html", "fusewalk.js", "fusewalk.wasm", "fusewalk-audio.wasm",
@@ -8,7 +10,7 @@ const FILES = ["./", "index.html", "fusewalk.js", "fusewalk.wasm", "fusewalk-aud
                "icon-512.png"];
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: "reload" })))).then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {
@@ -20,10 +22,12 @@ self.addEventListener("activate", (event) => {
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== location.origin) return;
-  event.respondWith(fetch(request).then((response) => {
+  event.respondWith(fetch(request, { cache: "no-cache" }).then((response) => {
     if (response.ok) {
       const copy = response.clone();
-      caches.open(CACHE).then((cache) => cache.put(request, copy));
+      // Kept under its name alone: one copy of each file, whatever build asked for it.
+      const url = new URL(request.url);
+      caches.open(CACHE).then((cache) => cache.put(url.origin + url.pathname, copy));
     }
     return response;
   }).catch(() => caches.match(request, { ignoreSearch: true })
