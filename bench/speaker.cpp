@@ -172,7 +172,6 @@ int main(int argc, char** argv) {
     waitFor([] { return whole.now() > 4800; }, "the recorder");
 
     // The first five tones of the walk, from the very first, in each start.
-    std::vector<Stretch> firsts;
     for (int run = 0; run < starts; ++run) {
         View v;
         const size_t opened = whole.now();
@@ -188,7 +187,6 @@ int main(int argc, char** argv) {
         for (const Stretch& s : t) std::printf(" %.1f", static_cast<double>(s.length) / PER_MS);
         std::printf(" ms\n");
         report("  as spaced", t, 3 * TICK_MS, 9 * TICK_MS);
-        firsts.insert(firsts.end(), t.begin(), t.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 

@@ -8,11 +8,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # tree NAME EXPECTED FILE:INCLUDE...: a file that includes nothing is given as FILE: alone.
 tree() {
-    local name=$1 expected=$2 dir=$work/$1 spec file inc
+    local name=$1 expected=$2 dir=$work/$1 pair file inc
     shift 2
     mkdir -p "$dir"
-    for spec in "$@"; do
-        file=${spec%%:*} inc=${spec#*:}
+    for pair in "$@"; do
+        file=${pair%%:*} inc=${pair#*:}
         mkdir -p "$dir/$(dirname "$file")"
         touch "$dir/$file"
         [ -n "$inc" ] && echo "#include \"$inc\"" >>"$dir/$file"
