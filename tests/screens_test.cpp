@@ -2,6 +2,7 @@
 #include "helpers.h"
 #include "platform/draw/fonts.h"
 #include "platform/input/keyboard.h"
+#include "play/playloop.h"
 #include "screens/screens.h"
 #include "ui/frame.h"
 
@@ -346,5 +347,44 @@ TEST_F(Screens, BangOpensTheCheatDialogFromHelp) {
         ASSERT_TRUE(with({open, 'h', 'p', ENTER, ESC}, [] { helpScreen(); }));
         EXPECT_TRUE(cheatShown);
         EXPECT_EQ(gs.lives, 4);
+    }
+}
+
+// A device that shares its keyboard hands the game only the keys the screen shown reads: Tab
+// where a menu moves with it or the player bound it, every key where one is being chosen, and
+// never F5 or an Alt chord (Alt+D gives Space's code) elsewhere.
+TEST_F(Screens, EachScreenSaysWhichKeysItReads) {
+    static constexpr Key ALT_D = extendedKey(LETTER_SCAN['D' - 'A']), F5 = extendedKey(scanF(5));
+    struct Case {
+        const char* name;
+        std::vector<Press> keys; // leaving the screen
+        void (*show)();
+        std::string inUse; // of Tab, Shift+Tab, F5, Alt+D, Space, Up, F4, F10: 1 kept, 0 not
+    } cases[] = {
+        {"title", {F10}, [] { titleScreen(); }, "00001111"},
+        {"help menu", {ESC}, [] { helpScreen(); }, "11001111"},
+        {"key settings", {'w', 's', 'a', 'd', 'b'}, [] { keySettingsScreen(); }, "11111111"},
+        {"level, Tab bound",
+         {ESC},
+         [] {
+             gs.keyUp = KEY_TAB;
+             firstBoard();
+             playLevel(1, 7, 10);
+         },
+         "10001111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshRun();
+        std::string seen;
+        headless::at(1000, [&seen] {
+            for (Key k : {TAB, SHIFT_TAB, F5, ALT_D, SPACE, UP, F4, F10})
+                seen += keyInUse(k) ? '1' : '0';
+        });
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            pressAt(1100 + 50 * static_cast<int64_t>(i), {c.keys[i]});
+        runsDry(c.show);
+        EXPECT_EQ(seen, c.inUse);
+        EXPECT_FALSE(keyInUse(TAB)) << "the screen's keys outlast it";
     }
 }

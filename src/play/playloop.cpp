@@ -47,6 +47,11 @@ int beepTone(int16_t timeLeft) {
     return 0;
 }
 
+// A device that shares its keyboard keeps the player's own keys for the level, whatever they are.
+void bindPlayerKeys() {
+    bindKeys({gs.keyUp, gs.keyDown, gs.keyLeft, gs.keyRight, gs.keyBomb});
+}
+
 void redrawFrame(const LevelRun& r) {
     drawMenuBar();
     drawTimerFrame();
@@ -98,6 +103,7 @@ void keyPass(LevelRun& r) {
         redrawFrame(r);
     } else if (b == SCAN_F2) {
         keySettingsScreen();
+        bindPlayerKeys();
         redrawFrame(r);
     } else if (b == SCAN_F3) {
         toggleSound();
@@ -224,6 +230,8 @@ int16_t pauseDialog() {
 
 int16_t playLevel(int16_t level, int16_t rows, int16_t cols) {
     LevelRun r{level, rows, cols, 1, 1, gs.timerStart};
+    const KeysInUse keys(KeyUse::LEVEL);
+    bindPlayerKeys();
     gs.keyFound = 0;
     drawTimerValue(gs.timerStart);
     redrawBoard(level, rows, cols, 1, 1);

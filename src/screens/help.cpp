@@ -169,6 +169,7 @@ void showHelpTopic(int16_t topic) {
 }
 
 void helpScreen() {
+    const KeysInUse keys(KeyUse::MENU);
     nosound();
     int16_t selected = 1;
     for (;;) {

@@ -48,6 +48,7 @@ void keySettingsScreen() {
     outtextxy(20, 140, "and ; < = > ? @ and capital A to D, which share their");
     outtextxy(20, 150, "codes with F1 to F10 (mind Caps Lock).");
 
+    const KeysInUse keys(KeyUse::ALL); // any key may be the one chosen
     // The old movement keys go first, so that none of them blocks a new choice.
     gs.keyUp = gs.keyDown = gs.keyLeft = gs.keyRight = 0;
     for (const Prompt& p : PROMPTS) {

@@ -1,13 +1,14 @@
 // The web build in Debian's chromium, headless, driven by playwright-core. First a whole
 // session on a desktop page: the title, a level, a step, a resize, a hidden tab, pause and
 // quit, the record, the farewell, the settings after a reload, and an offline start. Then a
-// table of screens and devices (high density, 4K, phones and a tablet by touch alone), storage
-// that throws, and which keys the page keeps from the browser.
+// table of screens and devices (high density, 4K, phones and tablets by touch alone, turned
+// both ways mid-level, a notch), storage that throws, which keys the page keeps from the
+// browser, Tab to the bar, and a browser without element full screen.
 // Runs that travel: one recorded by keys, saved and checked by fusewalk-sim to the pixel, and a
 // desktop run opened from a link and played to its last picture. Last, a download that stalls,
 // and a new build behind a server that sends no Cache-Control.
 //   node browser_test.mjs SITE_DIR [SHOT_DIR] [FUSEWALK_SIM]
-import { chromium } from "playwright-core";
+import { chromium, devices } from "playwright-core";
 import fs from "node:fs";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
@@ -78,7 +79,8 @@ function equip(page) {
   }, [x1, y1, x2, y2]);
   page.title_ = async () => (await page.lit(15, 15)) === 1 && (await page.lit(31, 190, 88, 190)) === 58;
   page.level = async () => (await page.lit(120, 37)) === 1 && (await page.lit(540, 20, 630, 20)) === 91;
-  page.keyNotice = async () => (await page.lit(20, 40, 372, 49)) > 3000;
+  // The key notice, once it asks for a key: a key during its jingle is dropped, as on a PC.
+  page.keyNotice = async () => (await page.lit(20, 40, 372, 49)) > 3000 && (await page.lit(80, 120, 320, 127)) > 100;
   page.stepped = async () => (await page.lit(143, 45, 143, 47)) === 3 || (await page.keyNotice());
   page.paused = async () => (await page.lit(20, 80, 412, 89)) > 3500 && (await page.lit(0, 190, 639, 199)) === 0;
   page.muted = async () => (await page.lit(160, 191, 164, 199)) < 45;
@@ -96,10 +98,11 @@ async function until(what, check, ms = 30000) {
   return false;
 }
 // After the step's key notice, if the key lay there, the level again. The notice comes in the
-// same pass as the marker, which may be shown a moment before it.
+// same pass as the marker, which may be shown a moment before it, and asks for its key after
+// its jingle.
 async function pastKeyNotice(page, dismiss) {
   let notice = false;
-  for (let i = 0; i < 20 && !(notice = await page.keyNotice().catch(() => false)); ++i)
+  for (let i = 0; i < 40 && !(notice = await page.keyNotice().catch(() => false)); ++i)
     await new Promise((resolve) => setTimeout(resolve, 50));
   if (notice) {
     await dismiss();
@@ -120,24 +123,39 @@ const setHidden = (page, hidden) => page.evaluate((hidden) => {
 // resized may take a moment to lay itself out again.
 async function layoutProblems(page, touch) {
   const l = await page.evaluate(() => {
-    const rect = (id) => { const r = document.getElementById(id).getBoundingClientRect();
-      return { x: r.x, y: r.y, r: r.right, b: r.bottom, w: r.width, h: r.height, shown: r.width > 0 }; };
-    const bar = document.getElementById("bar");
+    const box = (r) => ({ x: r.x, y: r.y, r: r.right, b: r.bottom, w: r.width, h: r.height, shown: r.width > 0 });
+    const rect = (id) => box(document.getElementById(id).getBoundingClientRect());
+    const bar = document.getElementById("bar"), safe = getComputedStyle(document.getElementById("safe"));
+    const controls = [...document.querySelectorAll("button, select, input, #open-label")]
+      .filter((e) => e.id !== "typing" && e.id !== "open-run" && e.getBoundingClientRect().width > 0 &&
+                     !e.closest(".message"))
+      .map((e) => ({ name: e.id || e.dataset.code || e.dataset.watch || e.textContent, ...box(e.getBoundingClientRect()) }));
     return { screen: rect("screen"), bar: rect("bar"), moves: rect("moves"), actions: rect("actions"),
-             vw: innerWidth, vh: innerHeight, canvas: [canvas.width, canvas.height],
-             barFits: bar.scrollWidth <= bar.clientWidth + 1, memory: Module.HEAPU8.length };
+             vw: innerWidth, vh: innerHeight, canvas: [canvas.width, canvas.height], controls,
+             safe: ["Left", "Top", "Right", "Bottom"].map((side) => parseFloat(safe["padding" + side])),
+             barFits: bar.scrollWidth <= bar.clientWidth + 1, memory: Module.HEAPU8.length,
+             open: bar.classList.contains("open") };
   });
   const problems = [], s = l.screen;
   if (Math.abs(s.w / s.h - 4 / 3) > 0.01) problems.push(`the picture is ${s.w} x ${s.h}, not 4:3`);
-  const inside = (r) => r.x >= -0.5 && r.y >= -0.5 && r.r <= l.vw + 0.5 && r.b <= l.vh + 0.5;
+  const [sl, st, sr, sb] = l.safe;
+  const inside = (r) => r.x >= sl - 0.5 && r.y >= st - 0.5 && r.r <= l.vw - sr + 0.5 && r.b <= l.vh - sb + 0.5;
   const apart = (a, b) => a.r <= b.x + 0.5 || b.r <= a.x + 0.5 || a.b <= b.y + 0.5 || b.b <= a.y + 0.5;
   if (!inside(s)) problems.push("the picture runs off the page");
-  if (!inside(l.bar) || !apart(l.bar, s) || !l.barFits) problems.push("the bar under the picture does not fit");
+  // On a touch screen the bar may be open as a sheet over the whole page.
+  if (l.open ? l.bar.w < l.vw - 0.5 || l.bar.h < l.vh - 0.5 || !l.barFits
+      : !inside(l.bar) || !apart(l.bar, s) || !l.barFits) problems.push("the bar under the picture does not fit");
   for (const name of ["moves", "actions"]) {
     if (l[name].shown !== touch) problems.push(`the ${name} controls are ${l[name].shown ? "shown" : "missing"}`);
     if (touch && (!inside(l[name]) || !apart(l[name], s))) problems.push(`the ${name} controls cover the picture or leave the page`);
   }
+  for (const c of touch ? l.controls : [])
+    if (c.w < 43.5 || c.h < 43.5) problems.push(`the ${c.name} control is ${c.w.toFixed(1)} x ${c.h.toFixed(1)} px`);
+  for (const c of l.controls)
+    if (!inside(c)) problems.push(`the ${c.name} control leaves the screen's safe area`);
   if (l.canvas[0] > 2560 || l.canvas[1] > 1920) problems.push("the canvas holds " + l.canvas.join(" x "));
+  const ratio = await page.evaluate(() => devicePixelRatio);
+  if (Math.abs(l.canvas[0] - Math.min(2560, Math.round(s.w * ratio))) > 1) problems.push(`the canvas holds ${l.canvas[0]} pixels across for ${s.w * ratio} on the screen`);
   if (l.memory > 64 << 20) problems.push(`the game's memory grew to ${l.memory} bytes`);
   return problems;
 }
@@ -175,17 +193,16 @@ await until("a step", page.stepped);
 await pastKeyNotice(page, () => page.keyboard.press("Enter"));
 const scrolled = await page.evaluate(() => window.scrollY);
 if (scrolled !== 0) fail("the page scrolled by " + scrolled);
-// F5 is the game's (it means nothing there), not the browser's reload.
-await page.evaluate(() => { window.stillHere = true; });
-await page.keyboard.press("F5");
-await page.waitForTimeout(300);
-if (!(await page.evaluate(() => window.stillHere === true))) fail("F5 reloaded the page");
-// Resized to a 4K screen and back in the middle of a level, the game goes on.
+// Resized to a 4K screen and back in the middle of a level, the game goes on, in the memory
+// it had: a page never gives memory back.
+const memoryBefore = await page.evaluate(() => Module.HEAPU8.length);
 for (const size of [{ width: 3840, height: 2160 }, { width: 1024, height: 800 }]) {
   await page.setViewportSize(size);
   await until(`the level at ${size.width} x ${size.height}`, page.level);
   await checkLayout(page, false);
 }
+const memoryAfter = await page.evaluate(() => Module.HEAPU8.length);
+if (memoryAfter !== memoryBefore) fail(`the game's memory went from ${memoryBefore} to ${memoryAfter} bytes at 4K`);
 // A hidden tab pauses the level and silences the speaker; the pause waits for the player.
 await setHidden(page, true);
 await until("the pause in a hidden tab", page.paused);
@@ -234,66 +251,134 @@ await page.context().setOffline(false);
 await page.context().close();
 
 // ---- screens and devices
-const DEVICES = [
+// Where each part of the page lies, and the canvas's pixels: a page turned must lie as one
+// loaded fresh in that orientation.
+const arrangement = (page) => page.evaluate(() => JSON.stringify(["screen", "moves", "actions", "bar"].map((id) => {
+  const r = document.getElementById(id).getBoundingClientRect();
+  return [id, Math.round(r.x), Math.round(r.y), Math.round(r.width), Math.round(r.height)].join(" ");
+}).concat([canvas.width + " x " + canvas.height])));
+const profile = (name) => { const { defaultBrowserType, ...options } = devices[name]; return options; };
+const turned = (d) => ({ width: d.viewport.height, height: d.viewport.width });
+const shotName = (name) => path.join(shots, `browser-${name.replace(/[^A-Za-z0-9]+/g, "-").toLowerCase()}.png`);
+const DESKTOPS = [
   { name: "laptop 1440 x 900 at 2", viewport: { width: 1440, height: 900 }, deviceScaleFactor: 2 },
   { name: "laptop 1280 x 800 at 2", viewport: { width: 1280, height: 800 }, deviceScaleFactor: 2 },
   { name: "4K 3840 x 2160", viewport: { width: 3840, height: 2160 }, deviceScaleFactor: 1 },
   { name: "2560 x 1600 at 2", viewport: { width: 2560, height: 1600 }, deviceScaleFactor: 2 },
   { name: "narrow window 600 x 700", viewport: { width: 600, height: 700 }, deviceScaleFactor: 1 },
-  { name: "phone, portrait", viewport: { width: 393, height: 851 }, deviceScaleFactor: 2.75, touch: true },
-  { name: "phone, landscape", viewport: { width: 851, height: 393 }, deviceScaleFactor: 2.75, touch: true },
-  { name: "tablet, landscape", viewport: { width: 1366, height: 1024 }, deviceScaleFactor: 2, touch: true },
 ];
-for (const d of DEVICES) {
+for (const d of DESKTOPS) {
   where = d.name;
-  page = await open({ viewport: d.viewport, deviceScaleFactor: d.deviceScaleFactor,
-                      hasTouch: !!d.touch, isMobile: !!d.touch });
+  page = await open({ viewport: d.viewport, deviceScaleFactor: d.deviceScaleFactor });
   await page.goto(url);
-  if (!(await until("the title screen", page.title_))) { await page.context().close(); continue; }
-  await checkLayout(page, !!d.touch);
-  if (d.touch) {
-    // A tap on a label of the function-key bar presses its key: Level five times round to 1.
-    for (let i = 0; i < 5; ++i) {
-      await tapPicture(page, 230, 195);
-      const k = await page.evaluate(() => fusewalkKeys.at(-1));
-      if (!k || k[0] !== "F4" || k[3] !== 1) fail("a tap on Level sent " + JSON.stringify(k));
-    }
-    await until("the title at level 1 again", page.title_);
-    // By touch alone: a tap on the picture starts a game, the arrow steps.
-    await tap(page, "#screen");
-    await until("a level", page.level);
-    await page.waitForTimeout(300);
-    await tap(page, "#moves [data-code=ArrowRight]");
-    await until("a step", page.stepped);
-    await pastKeyNotice(page, () => tap(page, "#actions [data-code=Enter]"));
-    if (!(await until("the sound on the audio thread", () => page.evaluate(() =>
-      Module.audio && Module.audio.state === "running" && !!Module.speakerPort), 5000)))
-      fail("a tap did not start the sound on the audio thread");
-    await page.screenshot({ path: path.join(shots, `browser-${d.name.replace(/[^a-z0-9]+/g, "-")}.png`) });
-    // Every control gives what the keyboard gives for the same key.
-    for (const button of await page.locator(".pad button[data-code]").all()) {
-      const code = await button.getAttribute("data-code"), key = await button.getAttribute("data-key");
-      await tap(page, `.pad button[data-code="${code}"]`);
-      const fromTouch = await page.evaluate(() => fusewalkKeys.at(-1));
-      await page.keyboard.press(code);
-      const fromKeys = await page.evaluate(() => fusewalkKeys.at(-1));
-      if (JSON.stringify(fromTouch) !== JSON.stringify(fromKeys) || fromTouch[1] !== key || fromTouch[3] !== 1)
-        fail(`the ${code} control sent ${JSON.stringify(fromTouch)}, the keyboard ${JSON.stringify(fromKeys)}`);
-    }
-    // The phone's own keyboard types.
-    await tap(page, "#keyboard");
-    await page.keyboard.insertText("Ab");
-    const typed = await page.evaluate(() => fusewalkKeys.slice(-2).map((k) => k[1] + k[3]).join(" "));
-    if (typed !== "A1 b1") fail("typed with the phone's keyboard: " + typed);
-    // And Keys, in the level's bar, opens the key settings.
-    await tapPicture(page, 118, 195);
-    const keys = await page.evaluate(() => fusewalkKeys.at(-1));
-    if (!keys || keys[0] !== "F2" || keys[3] !== 1) fail("a tap on Keys sent " + JSON.stringify(keys));
-  } else {
-    await page.screenshot({ path: path.join(shots, `browser-${d.name.replace(/[^a-z0-9]+/g, "-")}.png`),
-                            clip: { x: 0, y: 0, width: 800, height: 600 }, scale: "css" });
+  if (await until("the title screen", page.title_)) {
+    await checkLayout(page, false);
+    await page.screenshot({ path: shotName(d.name), clip: { x: 0, y: 0, width: 800, height: 600 }, scale: "css" });
   }
   await page.context().close();
+}
+// Phones and tablets by touch alone, each held upright and then turned mid-level, both ways;
+// the iPhone 13 also with the insets of its notch and home bar in landscape.
+const PHONES = ["iPhone SE", "iPhone 13", "Pixel 7", "iPad Pro 11", "Galaxy Tab S4"];
+for (const name of PHONES) {
+  const d = profile(name);
+  where = name + ", landscape, fresh";
+  page = await open({ ...d, viewport: turned(d) });
+  await page.goto(url);
+  let landscape = null;
+  if (await until("the title screen", page.title_)) {
+    await checkLayout(page, true);
+    landscape = await arrangement(page);
+  }
+  await page.context().close();
+
+  where = name + ", upright";
+  page = await open({ ...d });
+  await page.goto(url);
+  if (!(await until("the title screen", page.title_))) { await page.context().close(); continue; }
+  await checkLayout(page, true);
+  const upright = await arrangement(page);
+  // A tap on a label of the function-key bar presses its key: Level five times round to 1.
+  for (let i = 0; i < 5; ++i) {
+    await tapPicture(page, 230, 195);
+    const k = await page.evaluate(() => fusewalkKeys.at(-1));
+    if (!k || k[0] !== "F4" || k[3] !== 1) fail("a tap on Level sent " + JSON.stringify(k));
+  }
+  await until("the title at level 1 again", page.title_);
+  // The settings' sheet: every control a finger's size, and back to the game.
+  await tap(page, "#menu");
+  await until("the menu", () => page.isVisible("#palette"), 5000);
+  await checkLayout(page, true);
+  await page.screenshot({ path: shotName(name + " menu") });
+  await tap(page, "#close-menu");
+  await until("the menu closed", async () => !(await page.isVisible("#palette")), 5000);
+  // By touch alone: a tap on the picture starts a game, the arrow steps.
+  await tap(page, "#screen");
+  await until("a level", page.level);
+  await page.waitForTimeout(300);
+  await tap(page, "#moves [data-code=ArrowRight]");
+  await until("a step", page.stepped);
+  await pastKeyNotice(page, () => tap(page, "#actions [data-code=Enter]"));
+  if (!(await until("the sound on the audio thread", () => page.evaluate(() =>
+    Module.audio && Module.audio.state === "running" && !!Module.speakerPort), 5000)))
+    fail("a tap did not start the sound on the audio thread");
+  await page.screenshot({ path: shotName(name + " upright") });
+  // Turned mid-level, then back: laid out as a fresh load in each orientation.
+  where = name + ", turned";
+  await page.setViewportSize(turned(d));
+  let now = "";
+  await until("the layout of a fresh landscape load", async () => (now = await arrangement(page)) === landscape, 5000);
+  if (now !== landscape) fail(`turned, the page lies as ${now}; loaded so, as ${landscape}`);
+  await checkLayout(page, true);
+  await until("the level, turned", page.level);
+  await page.screenshot({ path: shotName(name + " turned") });
+  await page.setViewportSize(d.viewport);
+  await until("the layout upright again", async () => (now = await arrangement(page)) === upright, 5000);
+  if (now !== upright) fail(`turned back, the page lies as ${now}; loaded so, as ${upright}`);
+  where = name + ", upright";
+  // Every control gives what the keyboard gives for the same key.
+  for (const button of await page.locator(".pad button[data-code]").all()) {
+    const code = await button.getAttribute("data-code"), key = await button.getAttribute("data-key");
+    await tap(page, `.pad button[data-code="${code}"]`);
+    const fromTouch = await page.evaluate(() => fusewalkKeys.at(-1));
+    await page.keyboard.press(code);
+    const fromKeys = await page.evaluate(() => fusewalkKeys.at(-1));
+    if (JSON.stringify(fromTouch) !== JSON.stringify(fromKeys) || fromTouch[1] !== key || fromTouch[3] !== 1)
+      fail(`the ${code} control sent ${JSON.stringify(fromTouch)}, the keyboard ${JSON.stringify(fromKeys)}`);
+  }
+  // The phone's own keyboard types, and stays open: the field keeps the focus the button gave.
+  await page.evaluate(() => {
+    window.typingFocus = [];
+    for (const e of ["focus", "blur"]) typing.addEventListener(e, () => typingFocus.push(e));
+  });
+  await tap(page, "#keyboard");
+  await page.keyboard.insertText("Ab");
+  const typed = await page.evaluate(() => fusewalkKeys.slice(-2).map((k) => k[1] + k[3]).join(" "));
+  if (typed !== "A1 b1") fail("typed with the phone's keyboard: " + typed);
+  const focus = await page.evaluate(() => typingFocus.join(" ") + (document.activeElement === typing ? ", kept" : ", lost"));
+  if (focus !== "focus, kept") fail("the typing field's focus: " + focus);
+  // And Keys, in the level's bar, opens the key settings.
+  await tapPicture(page, 118, 195);
+  const keys = await page.evaluate(() => fusewalkKeys.at(-1));
+  if (!keys || keys[0] !== "F2" || keys[3] !== 1) fail("a tap on Keys sent " + JSON.stringify(keys));
+  await page.context().close();
+}
+// A notch and a home bar: nothing of the page in the insets.
+where = "iPhone 13, landscape, notch";
+{
+  const d = profile("iPhone 13");
+  const context = await browser.newContext({ ...d, viewport: turned(d) });
+  page = equip(await context.newPage());
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { left: 47, right: 47, top: 0, bottom: 21 } });
+  await page.goto(url);
+  if (await until("the title screen", page.title_)) {
+    const safe = await page.evaluate(() => getComputedStyle(document.getElementById("safe")).paddingLeft);
+    if (safe !== "47px") fail("the page reads a left inset of " + safe);
+    await checkLayout(page, true);
+    await page.screenshot({ path: shotName("iPhone 13 notch") });
+  }
+  await context.close();
 }
 
 // ---- storage that throws: the game plays with the defaults and says so once; a colour is
@@ -495,25 +580,55 @@ where = "keys";
 page = await open();
 await page.goto(url);
 await until("the title screen", page.title_);
+const kept = (key, code, modifiers) => page.evaluate(([key, code, modifiers]) => {
+  const event = new KeyboardEvent("keydown", { key, code, ...modifiers, bubbles: true, cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+}, [key, code, modifiers]);
+// Tab leaves the picture for the bar's controls, Esc comes back; where a menu moves with Tab
+// (help), Tab is the game's.
+await page.keyboard.press("Tab");
+const focused = await page.evaluate(() => document.activeElement.id);
+if (focused !== "palette") fail("Tab went to '" + focused + "', not the Monitor choice");
+await page.keyboard.press("ArrowDown");
+if ((await page.evaluate(() => palette.value)) !== "1") fail("the Monitor choice did not take the arrow key");
+await page.keyboard.press("Escape");
+if ((await page.evaluate(() => document.activeElement.id)) !== "canvas") fail("Esc did not go back to the picture");
+await page.keyboard.press("F1");
+await until("Tab kept in the help menu", () => kept("Tab", "Tab", {}), 5000);
+await page.keyboard.press("Escape");
+await until("the title again", page.title_);
+// On the title: the game's named keys, and nothing the title does not name (F5, Tab, Alt chords).
 const KEYS = [
   ["r", "KeyR", { ctrlKey: true }, false], ["l", "KeyL", { ctrlKey: true }, false],
   ["f", "KeyF", { ctrlKey: true }, false], ["+", "Equal", { ctrlKey: true, shiftKey: true }, false],
   ["-", "Minus", { ctrlKey: true }, false], ["ArrowLeft", "ArrowLeft", { altKey: true }, false],
+  ["d", "KeyD", { altKey: true }, false], ["f", "KeyF", { altKey: true }, false],
+  ["e", "KeyE", { altKey: true }, false], ["F5", "F5", {}, false], ["Tab", "Tab", {}, false],
   ["F12", "F12", {}, false], ["Shift", "ShiftLeft", { shiftKey: true }, false],
-  ["ArrowUp", "ArrowUp", {}, true], ["F5", "F5", {}, true], [" ", "Space", {}, true],
-  ["Tab", "Tab", {}, true], ["F11", "F11", {}, true], ["Enter", "Enter", { altKey: true }, true],
+  ["ArrowUp", "ArrowUp", {}, true], ["F4", "F4", {}, true], [" ", "Space", {}, true],
+  ["F11", "F11", {}, true], ["Enter", "Enter", { altKey: true }, true],
 ];
-for (const [key, code, modifiers, kept] of KEYS) {
-  const prevented = await page.evaluate(([key, code, modifiers]) => {
-    const event = new KeyboardEvent("keydown", { key, code, ...modifiers, bubbles: true, cancelable: true });
-    window.dispatchEvent(event);
-    return event.defaultPrevented;
-  }, [key, code, modifiers]);
-  if (prevented !== kept) fail(`${JSON.stringify(modifiers)} ${code} was ${prevented ? "" : "not "}kept from the browser`);
+for (const [key, code, modifiers, keep] of KEYS) {
+  const prevented = await kept(key, code, modifiers);
+  if (prevented !== keep) fail(`${JSON.stringify(modifiers)} ${code} was ${prevented ? "" : "not "}kept from the browser`);
 }
 // Full screen from the page's button.
 await page.click("#fullscreen");
 await until("full screen", () => page.evaluate(() => !!document.fullscreenElement), 5000);
+await page.context().close();
+
+// ---- a browser without element full screen (an iPhone's): no button that cannot work, and
+// word of the home screen instead.
+where = "no element full screen";
+page = await open({}, () => { delete Element.prototype.requestFullscreen; delete Element.prototype.webkitRequestFullscreen; });
+await page.goto(url);
+await until("the title screen", page.title_);
+if (await page.isVisible("#fullscreen")) fail("the Full screen button is shown");
+if (!(await page.isVisible("#home-hint"))) fail("no word of the home screen");
+await page.keyboard.press("F11");
+await page.waitForTimeout(200);
+await checkLayout(page, false);
 await page.context().close();
 
 // ---- a download that stalls: the page says so within its limit, and its button tries again.

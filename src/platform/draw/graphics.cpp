@@ -112,6 +112,8 @@ int registerbgidriver(const int*) {
 
 void resetPlatformState() {
     clearKeyBuffer();
+    useKeys(KeyUse::NAMED);
+    bindKeys({});
     clearLater();
     requestPause(false);
     resetClock();

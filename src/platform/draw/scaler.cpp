@@ -52,6 +52,14 @@ void Scaler::resize(int width, int height) {
 
 Scaler::Rect Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPixels,
                            const uint32_t* palette, int sx1, int sy1, int sx2, int sy2) const {
+    const Rect r = prepare(source, sx1, sy1, sx2, sy2);
+    emit(out + static_cast<std::ptrdiff_t>(r.y) * pitchPixels + r.x, pitchPixels, palette, r, r.y,
+         r.y + r.h - 1);
+    return r;
+}
+
+Scaler::Rect Scaler::prepare(const uint8_t (&source)[200][640], int sx1, int sy1, int sx2,
+                             int sy2) const {
     // Output pixels whose coverage reaches into the source rectangle.
     const int ox1 = sx1 * outW / 640, ox2 = std::min(outW - 1, ((sx2 + 1) * outW + 639) / 640);
     const int oy1 = sy1 * outH / 200, oy2 = std::min(outH - 1, ((sy2 + 1) * outH + 199) / 200);
@@ -66,10 +74,15 @@ Scaler::Rect Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int
             row[x] = static_cast<uint16_t>(sum);
         }
     }
-    for (int y = oy1; y <= oy2; ++y) {
-        uint32_t* dst = out + static_cast<std::ptrdiff_t>(y) * pitchPixels;
+    return {ox1, oy1, ox2 - ox1 + 1, oy2 - oy1 + 1};
+}
+
+void Scaler::emit(uint32_t* out, int pitchPixels, const uint32_t* palette, const Rect& r, int y0,
+                  int y1) const {
+    for (int y = y0; y <= y1; ++y) {
+        uint32_t* dst = out + static_cast<std::ptrdiff_t>(y - y0) * pitchPixels;
         const Span& s = ySpans[static_cast<std::size_t>(y)];
-        for (int x = ox1; x <= ox2; ++x) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
             unsigned sum = 0;
             for (int t = s.first; t < s.first + s.count; ++t) {
                 const Tap& tap = yTaps[static_cast<std::size_t>(t)];
@@ -77,10 +90,9 @@ Scaler::Rect Scaler::scale(const uint8_t (&source)[200][640], uint32_t* out, int
                        rows[static_cast<std::size_t>(tap.src) * static_cast<std::size_t>(outW) +
                             static_cast<std::size_t>(x)];
             }
-            dst[x] = palette[(sum + 128) >> 8];
+            dst[x - r.x] = palette[(sum + 128) >> 8];
         }
     }
-    return {ox1, oy1, ox2 - ox1 + 1, oy2 - oy1 + 1};
 }
 
 } // namespace pc

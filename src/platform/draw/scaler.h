@@ -42,6 +42,12 @@ class Scaler {
     Rect scale(const uint8_t (&source)[200][640], uint32_t* out, int pitchPixels,
                const uint32_t* palette, int sx1 = 0, int sy1 = 0, int sx2 = 639,
                int sy2 = 199) const;
+    // The same in two steps, for a device that takes the picture a band of rows at a time:
+    // prepare gives the output rectangle, emit writes its rows y0 to y1 (inclusive), pixel
+    // (x, y) at out[(y - y0) * pitchPixels + x - r.x].
+    Rect prepare(const uint8_t (&source)[200][640], int sx1, int sy1, int sx2, int sy2) const;
+    void emit(uint32_t* out, int pitchPixels, const uint32_t* palette, const Rect& r, int y0,
+              int y1) const;
     int width() const { return outW; }
     int height() const { return outH; }
 

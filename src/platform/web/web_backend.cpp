@@ -20,9 +20,12 @@ namespace {
 constexpr int MAX_WAIT_MS = 50;
 // A loop that never waits still yields this often, so the page never freezes.
 constexpr int64_t YIELD_EVERY_US = 16000;
-// The canvas's own pixels stop at this size, which keeps memory bounded on any screen; beyond
-// it the browser's smooth scaling takes the last, small step.
+// The canvas's own pixels stop at this size; beyond it the browser's smooth scaling takes the
+// last, small step.
 constexpr int MAX_WIDTH = 2560, MAX_HEIGHT = 1920;
+// The picture goes to the canvas this many rows at a time, so that the game's memory, which a
+// page can never give back, stays the same whatever size the canvas has had.
+constexpr int BAND_ROWS = 64;
 
 class WebBackend final : public Backend {
   public:
@@ -55,7 +58,7 @@ class WebBackend final : public Backend {
     SquareWave wave; // the sound when the page has no audio thread of its own
     bool worklet = false;
     Scaler scaler;
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> band = std::vector<uint32_t>(static_cast<size_t>(MAX_WIDTH) * BAND_ROWS);
     uint32_t palette[257] = {};
     Rgb colour = MONITORS[0].lit;
     int width = 640, height = 480;
@@ -64,15 +67,18 @@ class WebBackend final : public Backend {
 
 WebBackend instance;
 
-// The canvas's pixels, from the scaled picture in our memory; the page hears of the first.
+// The canvas's pixels at (x, y), w x h of them from our memory.
 EM_JS(void, putPixels, (uint32_t * pixels, int width, int height, int x, int y, int w, int h), {
     const canvas = Module.canvas;
     if (canvas.width != width || canvas.height != height) {
         canvas.width = width;
         canvas.height = height;
     }
-    const view = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    canvas.getContext("2d").putImageData(new ImageData(view, width, height), 0, 0, x, y, w, h);
+    const view = new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4);
+    canvas.getContext("2d").putImageData(new ImageData(view, w, h), x, y);
+});
+// The page hears of the first picture.
+EM_JS(void, pictureShown, (), {
     if (Module.onPicture) Module.onPicture();
 });
 
@@ -81,14 +87,17 @@ void WebBackend::present(const Region& dirty) {
     if (resized) {
         resized = false;
         scaler.resize(width, height);
-        pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
         // Bytes red, green, blue, alpha in memory, as ImageData has them.
         buildPalette(colour, 0, 8, 16, 0xFF000000u, palette);
         r = {0, 0, 639, 199};
     }
-    Scaler::Rect done =
-        scaler.scale(framebuffer, pixels.data(), width, palette, r.x1, r.y1, r.x2, r.y2);
-    putPixels(pixels.data(), width, height, done.x, done.y, done.w, done.h);
+    const Scaler::Rect done = scaler.prepare(framebuffer, r.x1, r.y1, r.x2, r.y2);
+    for (int y = done.y; y < done.y + done.h; y += BAND_ROWS) {
+        const int rows = std::min(BAND_ROWS, done.y + done.h - y);
+        scaler.emit(band.data(), done.w, palette, done, y, y + rows - 1);
+        putPixels(band.data(), width, height, done.x, y, done.w, rows);
+    }
+    pictureShown();
 }
 
 // To the speaker on the page's audio thread, which keeps the same square wave.
@@ -157,14 +166,14 @@ EMSCRIPTEN_KEEPALIVE char* web_key_text() {
 }
 
 // A key from the page: 1 when the game took it (the page then keeps it from the browser), 2 to
-// switch full screen, 0 for a key the game does not know, which stays the browser's.
+// switch full screen, 0 for a key the screen shown does not read, which stays the browser's.
 EMSCRIPTEN_KEEPALIVE int web_key(int modifiers) {
     keyText[0][31] = keyText[1][31] = 0;
     const pc::web::WebKey k{keyText[0],           keyText[1],           (modifiers & 1) != 0,
                             (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0};
     if (pc::web::isWebFullscreenKey(k)) return 2;
     std::optional<pc::Key> translated = pc::web::translateWebKey(k);
-    if (!translated) return 0;
+    if (!translated || !pc::keyInUse(*translated)) return 0;
     pc::pushKey(*translated);
     return 1;
 }
