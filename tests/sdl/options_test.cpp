@@ -113,6 +113,12 @@ TEST(Options, TheUserDataDirectory) {
     EXPECT_EQ(userDataDir("relative", "/home/a"), "/home/a/.local/share/fusewalk");
     EXPECT_EQ(userDataDir(nullptr, "/home/a"), "/home/a/.local/share/fusewalk");
     EXPECT_EQ(userDataDir(nullptr, nullptr), "");
+    // On Windows: the game's folder where it may be written, else the application data.
+    EXPECT_EQ(windowsDataDir("C:\\Games\\Fuse Walk", true, "C:\\AppData"), "C:\\Games\\Fuse Walk");
+    EXPECT_EQ(windowsDataDir("C:\\Program Files\\Fuse Walk", false, "C:\\AppData"),
+              "C:\\AppData\\Fuse Walk");
+    EXPECT_EQ(windowsDataDir("", false, "C:\\AppData"), "C:\\AppData\\Fuse Walk");
+    EXPECT_EQ(windowsDataDir("C:\\Program Files\\Fuse Walk", false, nullptr), "");
 }
 
 // The binary itself: what it prints and its status, before any window could open.

@@ -16,6 +16,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 namespace {
 
@@ -46,6 +49,11 @@ int wrong(const char* why) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The same bytes on every system: no "\r" before each "\n".
+    _setmode(_fileno(stdout), O_BINARY);
+    _setmode(_fileno(stderr), O_BINARY);
+#endif
     if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::fputs(USAGE, stdout);
         return 0;
@@ -93,7 +101,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     const int out = json ? dup(1) : -1;
     if (json) {
+#ifdef _WIN32
+        const int null = open("NUL", O_WRONLY);
+#else
         const int null = open("/dev/null", O_WRONLY);
+#endif
         dup2(null, 1);
         close(null);
     }

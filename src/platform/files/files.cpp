@@ -12,12 +12,75 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
+#endif
 
 namespace pc {
 
+#ifdef _WIN32
+// Windows has no file size signal, no symbolic links the game follows, no flock and no O_CLOEXEC:
+// a file the game has open cannot be removed by another process, which keeps a save's
+// temporary file from another copy's cleanup, and a copy that saves is a live process.
+NoFileSizeSignal::NoFileSizeSignal() {}
+NoFileSizeSignal::~NoFileSizeSignal() {}
+
+namespace {
+
+constexpr int LOCK_EX = 0, LOCK_NB = 0;
+int flock(int, int) {
+    return 0;
+}
+int fsync(int fd) {
+    return _commit(fd);
+}
+// The file's identity: its volume and index.
+bool identity(HANDLE h, BY_HANDLE_FILE_INFORMATION& info) {
+    return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info);
+}
+bool identityOf(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool ok = identity(h, info);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return ok;
+}
+bool same(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+// Whether the copy whose process number a temporary file carries is running.
+bool running(unsigned long pid) {
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!p) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool alive = GetExitCodeProcess(p, &code) && code == STILL_ACTIVE;
+    CloseHandle(p);
+    return alive;
+}
+
+} // namespace
+
+bool sameFile(const char* a, const char* b) {
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return identityOf(a, x) && identityOf(b, y) && same(x, y);
+}
+bool sameFile(int fd, const char* path) {
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return identity(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), x) && identityOf(path, y) &&
+           same(x, y);
+}
+bool renameOver(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+}
+#else
 NoFileSizeSignal::NoFileSizeSignal() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -27,6 +90,20 @@ NoFileSizeSignal::~NoFileSizeSignal() {
     sigaction(SIGXFSZ, &old, nullptr);
 }
 
+bool sameFile(const char* a, const char* b) {
+    struct stat x, y;
+    return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+bool sameFile(int fd, const char* path) {
+    struct stat x, y;
+    return fstat(fd, &x) == 0 && stat(path, &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+bool renameOver(const char* from, const char* to) {
+    return std::rename(from, to) == 0;
+}
+#endif
+
 namespace {
 
 // The error of the last failed save, so that a run of failures is told once.
@@ -35,7 +112,8 @@ int lastSaveError = 0;
 bool failed(const char* path, int error) {
     if (error != lastSaveError) {
         char dir[4096];
-        const bool here = path[0] != '/' && getcwd(dir, sizeof dir);
+        const bool here = path[0] != '/' && path[0] != '\\' && !(path[0] && path[1] == ':') &&
+                          getcwd(dir, sizeof dir);
         std::fprintf(stderr, "fusewalk: cannot save %s%s%s: %s\n", here ? dir : "", here ? "/" : "",
                      path, std::strerror(error));
     }
@@ -66,6 +144,10 @@ bool isTemporaryOf(const char* name, const char* path) {
 }
 
 const char* throughLink(const char* path, char (&target)[4096]) {
+#ifdef _WIN32
+    (void)target;
+    return path;
+#else
     struct stat st;
     if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     char* resolved = realpath(path, nullptr);
@@ -74,6 +156,7 @@ const char* throughLink(const char* path, char (&target)[4096]) {
     if (fits) std::strcpy(target, resolved);
     std::free(resolved);
     return fits ? target : path;
+#endif
 }
 
 // A save holds an exclusive lock on its temporary file until the file is renamed into place,
@@ -90,7 +173,7 @@ bool replaceFile(const char* path, const char* data, size_t size) {
         int n = std::snprintf(temp, sizeof temp, "%s.%ld.%d.tmp", dest, static_cast<long>(getpid()),
                               attempt);
         if (n < 0 || static_cast<size_t>(n) >= sizeof temp) return failed(path, ENAMETOOLONG);
-        fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | OPEN_BINARY, 0666);
         if (fd < 0 && errno != EEXIST) return failed(path, errno);
         if (fd < 0) continue;
         // Another copy clearing away what killed saves left may have taken it first.
@@ -115,9 +198,14 @@ bool replaceFile(const char* path, const char* data, size_t size) {
     // wait for it, which a page that is going away cannot.
     if (!error && fsync(fd) != 0) error = errno;
 #endif
-    if (!error && std::rename(temp, dest) != 0) error = errno;
+#ifdef _WIN32
+    // Windows renames no file that is open.
+    if (close(fd) != 0 && !error) error = errno;
+    fd = -1;
+#endif
+    if (!error && !renameOver(temp, dest)) error = errno;
     if (error) unlink(temp);
-    if (close(fd) != 0 && !error) error = errno; // and with it the lock
+    if (fd >= 0 && close(fd) != 0 && !error) error = errno; // and with it the lock
     if (error) return failed(path, error);
     lastSaveError = 0;
     backend().fileSaved(dest);
@@ -136,6 +224,10 @@ void removeStaleTemporaries(const char* path) {
     while (dirent* e = readdir(d)) {
         if (!isTemporaryOf(e->d_name, name.c_str())) continue;
         const std::string temp = (slash == std::string::npos ? "" : dir) + e->d_name;
+#ifdef _WIN32
+        // Only what a copy that is no longer running left; Windows removes no file still open.
+        if (!running(std::strtoul(e->d_name + name.size() + 1, nullptr, 10))) unlink(temp.c_str());
+#else
         // Only a file nobody holds locked, and still the one of that name once it is ours.
         const int fd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -145,6 +237,7 @@ void removeStaleTemporaries(const char* path) {
             held.st_ino == named.st_ino)
             unlink(temp.c_str());
         close(fd);
+#endif
     }
     closedir(d);
 }
@@ -160,7 +253,7 @@ bool readFile(const char* path, char* data, size_t capacity, size_t& size) {
         std::memcpy(data, recorded, size);
         return true;
     }
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | OPEN_BINARY);
     if (fd < 0) return false;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -3,15 +3,27 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <fcntl.h>
 
 namespace pc {
+
+// Files are opened as bytes: Windows would otherwise write "\n" as "\r\n".
+#ifdef _WIN32
+constexpr int OPEN_BINARY = O_BINARY;
+// What POSIX's open flags are on Windows: a handle no child inherits, and no other.
+constexpr int O_CLOEXEC = O_NOINHERIT, O_NONBLOCK = 0, O_NOFOLLOW = 0;
+#else
+constexpr int OPEN_BINARY = 0;
+#endif
 
 // While it lives, a file size limit makes a write fail rather than end the program with
 // SIGXFSZ in the middle of it.
 struct NoFileSizeSignal {
     NoFileSizeSignal();
     ~NoFileSizeSignal();
+#ifndef _WIN32
     struct sigaction old {};
+#endif
 };
 
 // Writes data to a new file beside path (path.PID.N.tmp, locked while it is written) and
@@ -30,6 +42,13 @@ const char* throughLink(const char* path, char (&target)[4096]);
 // The most of the settings file the game reads, which is also what a replay's header keeps of
 // it (far more than the game's own file, which is under 60 bytes).
 constexpr size_t MAX_SETTINGS_BYTES = 65535;
+
+// Whether two paths, or an open file and a path, name the same file, by the file system's own
+// identity of it (device and inode; on Windows the volume and the file's index).
+bool sameFile(const char* a, const char* b);
+bool sameFile(int fd, const char* path);
+// Renames from to to, replacing a file there (Windows's rename refuses to, POSIX's does not).
+bool renameOver(const char* from, const char* to);
 
 // Reads up to capacity bytes of the ordinary file at path into data. Returns false, with size
 // 0, when there is no such file or it cannot be read; a directory or a pipe by that name is

@@ -12,21 +12,36 @@
 #include <unistd.h>
 
 namespace pc {
+namespace {
+
+// The last separator of a path's directories, or null.
+const char* lastSlash(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+#ifdef _WIN32
+    const char* back = std::strrchr(path, '\\');
+    if (back && (!slash || back > slash)) slash = back;
+#endif
+    return slash;
+}
+// The full path of a file, which need not exist yet; to be freed.
+char* fullPath(const char* path) {
+#ifdef _WIN32
+    return _fullpath(nullptr, path, 0);
+#else
+    return realpath(path, nullptr);
+#endif
+}
+
+} // namespace
 
 bool isGameFile(const char* path, const char* settingsFile) {
-    struct stat a, b;
-    if (stat(path, &a) == 0 && stat(settingsFile, &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino)
-        return true;
+    if (sameFile(path, settingsFile)) return true;
     // By name: in this directory, whatever the path says on the way.
-    const char* slash = std::strrchr(path, '/');
+    const char* slash = lastSlash(path);
     const char* name = slash ? slash + 1 : path;
     if (slash) {
         const std::string dir(path, static_cast<size_t>(slash - path) + 1);
-        struct stat d, here;
-        if (stat(dir.c_str(), &d) != 0 || stat(".", &here) != 0 || d.st_dev != here.st_dev ||
-            d.st_ino != here.st_ino)
-            return false;
+        if (!sameFile(dir.c_str(), ".")) return false;
     }
     return std::strcmp(name, settingsFile) == 0 || isTemporaryOf(name, settingsFile) ||
            isScreenshotName(name);
@@ -36,21 +51,19 @@ int openOwnFile(const char* path, const char* settingsFile, bool& gameFile) {
     gameFile = isGameFile(path, settingsFile);
     if (gameFile) return -1;
     bool made = true;
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | OPEN_BINARY, 0666);
     if (fd < 0 && errno == EEXIST) {
         made = false;
-        fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | OPEN_BINARY);
     }
     if (fd < 0 && errno == ENOENT) { // a link to nowhere yet: the open makes its target
         made = true;
-        fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | OPEN_BINARY, 0666);
     }
     if (fd < 0) return -1;
-    char* real = realpath(path, nullptr);
-    struct stat opened, settings;
-    gameFile = (fstat(fd, &opened) == 0 && stat(settingsFile, &settings) == 0 &&
-                opened.st_dev == settings.st_dev && opened.st_ino == settings.st_ino) ||
-               (real && isGameFile(real, settingsFile));
+    char* real = fullPath(path);
+    struct stat opened;
+    gameFile = sameFile(fd, settingsFile) || (real && isGameFile(real, settingsFile));
     if (gameFile) {
         if (made && real) unlink(real);
         std::free(real);
@@ -58,7 +71,7 @@ int openOwnFile(const char* path, const char* settingsFile, bool& gameFile) {
         return -1;
     }
     std::free(real);
-    if (S_ISREG(opened.st_mode) && ftruncate(fd, 0) != 0) {
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ftruncate(fd, 0) != 0) {
         const int error = errno;
         close(fd);
         errno = error;
@@ -85,7 +98,7 @@ bool isScreenshotName(const char* name) {
 std::FILE* createNumberedFile(const char* pattern, char* name, size_t size) {
     for (int n = 1; n <= 999; ++n) {
         std::snprintf(name, size, pattern, n);
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | OPEN_BINARY, 0666);
         if (fd >= 0) return fdopen(fd, "wb");
         if (errno != EEXIST) return nullptr;
     }

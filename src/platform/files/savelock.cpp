@@ -3,14 +3,19 @@
 #include "platform/files/files.h"
 #include "platform/seam/tap.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/file.h>
+#endif
 
 namespace pc {
 
@@ -19,6 +24,25 @@ SaveLock::SaveLock(const char* path, int patienceMs) {
     // One page, one copy: the page keeps other tabs' saves in step (index.html).
     (void)path;
     (void)patienceMs;
+#elif defined(_WIN32)
+    // A mutex named after the directory's full path, which every copy on the machine shares.
+    if (tap().replaying()) return;
+    char full[MAX_PATH];
+    if (!_fullpath(full, path, sizeof full)) return;
+    char* slash = std::strrchr(full, '\\');
+    if (slash) *slash = 0;
+    std::string name = "Local\\fusewalk-save-";
+    for (const char* c = full; *c; ++c)
+        name += *c == '\\' ? '/' : static_cast<char>(std::tolower(*c));
+    if (name.size() >= MAX_PATH) name.resize(MAX_PATH - 1);
+    mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (!mutex) return;
+    const DWORD got = WaitForSingleObject(mutex, static_cast<DWORD>(patienceMs));
+    if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {
+        kept = got == WAIT_TIMEOUT;
+        CloseHandle(mutex);
+        mutex = nullptr;
+    }
 #else
     if (tap().replaying()) return;
     char target[4096];
@@ -40,6 +64,12 @@ SaveLock::SaveLock(const char* path, int patienceMs) {
 }
 
 SaveLock::~SaveLock() {
+#ifdef _WIN32
+    if (mutex) {
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }
+#endif
     if (fd >= 0) close(fd); // and with it the lock
 }
 

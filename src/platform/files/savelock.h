@@ -18,6 +18,7 @@ class SaveLock {
 
   private:
     int fd = -1;
+    void* mutex = nullptr; // Windows: a named mutex of the directory
     bool kept = false;
 };
 

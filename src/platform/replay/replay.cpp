@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pc::replay {
@@ -196,10 +195,7 @@ bool startRecording(const char* path, const char* settingsFile, std::string& err
         error = std::string("will not record over '") + path + "', one of the game's own files";
         return false;
     };
-    struct stat a, b;
-    if (play.file && fstat(fileno(play.file), &a) == 0 && stat(path, &b) == 0 &&
-        a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-        return refuse();
+    if (play.file && sameFile(fileno(play.file), path)) return refuse();
     Header h;
     h.gameVersion = FUSEWALK_VERSION;
     static char data[MAX_SETTINGS_BYTES];
@@ -266,7 +262,7 @@ bool startReplayBytes(const std::string& bytes, std::string& error) {
     play = Player{};
     static std::string kept; // what the stream reads, for as long as the replay lasts
     kept = bytes.empty() ? std::string(1, '\0') : bytes;
-    std::FILE* file = fmemopen(kept.data(), bytes.size() ? bytes.size() : 1, "rb");
+    std::FILE* file = memoryFile(kept);
     if (!file || bytes.empty()) {
         if (file) std::fclose(file);
         error = "not a Fuse Walk replay (at offset 0)";

@@ -1,6 +1,9 @@
 #include "platform/replay/replay_format.h"
 
 #include <cstring>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace pc::replay {
 namespace {
@@ -227,10 +230,27 @@ bool Reader::nextBlock(std::string& payload, size_t& offset, std::string& error)
     return true;
 }
 
+std::FILE* memoryFile(const std::string& bytes) {
+#ifdef _WIN32
+    char dir[MAX_PATH], name[MAX_PATH];
+    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "fwr", 0, name)) return nullptr;
+    std::FILE* file = std::fopen(name, "w+bD");
+    if (!file) return nullptr;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+#else
+    if (bytes.empty()) return fmemopen(nullptr, 1, "w+b"); // fmemopen takes no empty buffer
+    return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+#endif
+}
+
 bool parseFile(const std::string& bytes, Parsed& out, std::string& error) {
     out = Parsed{};
-    std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-    if (bytes.empty()) f = fmemopen(nullptr, 1, "w+b"); // fmemopen takes no empty buffer
+    std::FILE* f = memoryFile(bytes);
     if (!f) {
         error = withOffset("cannot read the bytes", 0);
         return false;

@@ -101,6 +101,9 @@ struct Parsed {
     std::string note;                                   // a cut at the end: what was left out
 };
 bool parseFile(const std::string& bytes, Parsed& out, std::string& error);
+// A stream that reads the bytes given, which must outlive it; on Windows, which has no such
+// stream, a temporary file that is removed when it is closed.
+std::FILE* memoryFile(const std::string& bytes);
 // Reads the records one by one; the count, or -1 with the reason in error for a bad one.
 long countRecords(const std::string& records, std::string& error);
 

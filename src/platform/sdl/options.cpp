@@ -16,10 +16,17 @@ const char* usageText() {
            "  --scale N             make the window N times 640 x 480 (1 to 8)\n"
            "  --palette COLOUR      the colour of lit pixels: white (the default), amber\n"
            "                        or green\n"
+#ifdef _WIN32
+           "  --data-dir DIR        keep fusewalk.dat, and screenshots, in DIR (the default\n"
+           "                        is the game's folder where it may be written, else\n"
+           "                        %APPDATA%\\Fuse Walk)\n"
+           "  --user-data-dir       keep them in %APPDATA%\\Fuse Walk, made when needed\n"
+#else
            "  --data-dir DIR        keep fusewalk.dat, and screenshots, in DIR (the default\n"
            "                        is the current directory)\n"
            "  --user-data-dir       keep them in $XDG_DATA_HOME/fusewalk, or\n"
            "                        ~/.local/share/fusewalk, made when needed\n"
+#endif
            "  --mute                open no sound device; the sound setting stays as it is\n"
            "  --volume N            the speaker's loudness, 0 to 100 (the default, 100)\n"
            "  --record FILE         write a replay of the run to FILE\n"
@@ -151,6 +158,12 @@ Size fitWindow(int scale, int usableW, int usableH, int frameW, int frameH) {
     // again fits.
     if (n > 0 && 2 * high < 3 * 480 * n) return {640 * n, 480 * n};
     return {high * 4 / 3, high};
+}
+
+std::string windowsDataDir(const std::string& gameDir, bool gameDirWritable, const char* appData) {
+    if (!gameDir.empty() && gameDirWritable) return gameDir;
+    if (appData && *appData) return std::string(appData) + "\\Fuse Walk";
+    return "";
 }
 
 std::string userDataDir(const char* xdgDataHome, const char* home) {

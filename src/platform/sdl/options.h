@@ -40,5 +40,9 @@ Size fitWindow(int scale, int usableW, int usableH, int frameW, int frameH);
 
 // The user's data directory for the game, from the environment ("" when there is no home).
 std::string userDataDir(const char* xdgDataHome, const char* home);
+// On Windows, where the game keeps them when no directory is given: beside the game, as a DOS
+// game kept them, where that folder may be written; else (and for --user-data-dir, given no
+// folder) the user's application data ("" when even that is not known).
+std::string windowsDataDir(const std::string& gameDir, bool gameDirWritable, const char* appData);
 
 } // namespace pc::sdl

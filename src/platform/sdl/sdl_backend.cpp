@@ -22,7 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 #include <optional>
 #include <thread>
 #include <vector>
@@ -101,11 +103,16 @@ extern "C" int onX11Error(void* display, void*) {
     return 0;
 }
 template <class F> F x11(const char* name) {
+#ifdef _WIN32
+    (void)name;
+    return nullptr;
+#else
     void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!lib) return nullptr;
     F f = reinterpret_cast<F>(dlsym(lib, name));
     dlclose(lib); // SDL keeps it loaded
     return f;
+#endif
 }
 void catchX11Errors() {
     using Handler = int (*)(void*, void*);
@@ -416,7 +423,9 @@ void install(const Options& options) {
     instance.options = options;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+#ifdef SIGHUP
     std::signal(SIGHUP, onSignal);
+#endif
     setBackend(&instance);
 }
 

@@ -1,6 +1,7 @@
 // The game on a desktop: the command line, the data directory, then the entry with the SDL
 // backend behind it.
 #include "options.h"
+#include "platform/files/files.h"
 #include "platform/replay/link.h"
 #include "platform/replay/replay.h"
 #include "records/settings.h"
@@ -13,6 +14,11 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#ifdef _WIN32
+// SDL's own entry calls this main on Windows.
+#include <SDL.h>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -21,6 +27,27 @@ int wrong(const std::string& why) {
                  why.c_str());
     return 2;
 }
+
+#ifdef _WIN32
+// The folder the game was started from.
+std::string gameFolder() {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (n == 0 || n >= sizeof path) return "";
+    std::string dir(path, n);
+    return dir.substr(0, dir.find_last_of("\\/"));
+}
+// Whether a file may be made there (a folder under Program Files may not, for most players).
+bool mayWrite(const std::string& dir) {
+    if (dir.empty()) return false;
+    const std::string probe = dir + "\\fusewalk.probe";
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return errno == EEXIST;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -37,9 +64,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string dir = options.dataDir;
+#ifdef _WIN32
+    if (options.userDataDir || dir.empty()) {
+        const std::string game = options.userDataDir ? "" : gameFolder();
+        dir = pc::sdl::windowsDataDir(game, mayWrite(game), std::getenv("APPDATA"));
+        if (options.userDataDir && dir.empty()) return wrong("--user-data-dir: APPDATA is not set");
+#else
     if (options.userDataDir) {
         dir = pc::sdl::userDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
         if (dir.empty()) return wrong("--user-data-dir: neither XDG_DATA_HOME nor HOME is set");
+#endif
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec) return wrong("cannot make the directory '" + dir + "': " + ec.message());
@@ -51,7 +85,7 @@ int main(int argc, char** argv) {
     if (!dir.empty() && chdir(dir.c_str()) != 0)
         return wrong("cannot use the directory '" + dir + "': " + std::strerror(errno));
     if (options.recordLast) {
-        std::rename("last.fwr", "last-1.fwr");
+        pc::renameOver("last.fwr", "last-1.fwr");
         options.record = "last.fwr";
     }
     if (!options.record.empty() &&

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 #include <mutex>
 #include <thread>
 
@@ -60,11 +62,13 @@ void silenceAlsa() {
     static bool done = false;
     if (done) return;
     done = true;
+#ifndef _WIN32
     if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
         using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
         if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
             set(quietAlsa);
     }
+#endif
 }
 
 // SDL's audio, where no sound server of ours answers or another driver is asked for.

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: every golden script of the sim gives, byte for byte, what it
+# gives natively, and so does a replay; then the game's window under Xvfb shows the title (by
+# its pixels), takes keys (the sound label, a level, the pause, the record, F10 to leave),
+# keeps its settings file beside the game, which it was started from, and exits 0; the Linux
+# build reads that file back and leaves it unchanged. Every wait has a limit and says what it
+# waited for; every process started here is ended here.
+#   wine_test.sh SOURCE_DIR WINDOWS_BUILD NATIVE_SIM XPROBE
+set -u
+src=$(realpath "$1")
+win=$(realpath "$2")
+sim=$(realpath "$3")
+probe=$(realpath "$4")
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+failures=0
+fail() {
+    echo "FAIL: $case: $*"
+    failures=$((failures + 1))
+}
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+pid= xvfb=
+cleanup() {
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+    timeout 10 "$(dirname "$wine")/wineserver" -k 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+started=$SECONDS
+
+case="the sim's golden scripts"
+for script in "$src"/tests/sim/*.sim; do
+    name=$(basename "$script" .sim)
+    mkdir "$work/$name"
+    (cd "$work/$name" && timeout 120 "$wine" "$win/fusewalk-sim.exe" "$script" >stdout.txt 2>err.txt) ||
+        fail "$name: status $?, stderr '$(cat "$work/$name/err.txt")'"
+    rm -f "$work/$name/err.txt"
+    diff -r "$work/$name" "$src/tests/sim/golden/$name" >"$work/$name.diff" ||
+        fail "$name differs from its golden copy: $(head -c 300 "$work/$name.diff")"
+done
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+case="a replay, checked"
+cp "$src/tests/fuzz/corpus/replay/real-session.fwr" "$work/run.fwr"
+native=$(cd "$work" && timeout 60 "$sim" --replay run.fwr --json 2>&1)
+windows=$(cd "$work" && timeout 120 "$wine" "$win/fusewalk-sim.exe" --replay run.fwr --json 2>&1 </dev/null)
+[ -n "$native" ] && [ "$native" = "$windows" ] || fail "natively '$native', under Wine '$windows'"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+case="the window"
+until_() { # WHAT COMMAND...: for up to 60 s
+    local what=$1 end=$((SECONDS + 60))
+    shift
+    while [ "$SECONDS" -lt "$end" ]; do
+        "$@" && return 0
+        sleep 0.1
+    done
+    fail "waited in vain for $what (60 s)"
+    return 1
+}
+x() { timeout -k 2 10 "$@"; }
+lit() { "$probe" "$window" "$@"; }
+found() { window=$(x xdotool search --onlyvisible --name "Fuse Walk" 2>/dev/null | head -1) && [ -n "$window" ]; }
+title_shown() { [ "$(lit 15 15 15 15)" = 1 ] && [ "$(lit 31 190 88 190)" = 58 ]; }
+muted_label() { [ "$(lit 160 191 164 199)" -lt 45 ]; }
+level_shown() { [ "$(lit 120 37 120 37)" = 1 ] && [ "$(lit 540 20 630 20)" = 91 ]; }
+pause_shown() { [ "$(lit 20 80 412 89)" -gt 3500 ] && [ "$(lit 0 190 639 199)" = 0 ]; }
+record_entry() { [ "$(lit 30 30 450 39)" -gt 3500 ] && [ "$(lit 250 68 250 68)" = 1 ]; }
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+key() { x xdotool key --clearmodifiers "$@"; }
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display.txt" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display.txt" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display.txt")
+mkdir "$work/game"
+cp "$win/fusewalk.exe" "$work/game/"
+cd "$work/game"
+SDL_AUDIODRIVER=dummy "$wine" ./fusewalk.exe >out.txt 2>err.txt </dev/null &
+pid=$!
+until_ "the game's window" found && x xdotool windowfocus --sync "$window" &&
+    until_ "the title screen" title_shown &&
+    key F3 && until_ "the F3 box to offer Sound" muted_label &&
+    key Return && until_ "a level" level_shown &&
+    key F10 && until_ "the pause dialog" pause_shown &&
+    key Escape && until_ "the record entry" record_entry &&
+    x xdotool type Win && key Return && until_ "the title again" title_shown && key F10
+until_ "the game to end" gone || kill -9 "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+pid=
+[ "$status" -eq 0 ] || fail "status $status, stderr '$(cat err.txt)'"
+# A line ends in CR LF on Windows.
+[ "$(tr -d '\r' <out.txt)" = "Thank you for playing Fuse Walk!" ] || fail "stdout was '$(od -c out.txt | head -3)'"
+expected=$(printf 'Win\r\n1\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')
+[ "$(cat fusewalk.dat 2>/dev/null)" = "$expected" ] ||
+    fail "the settings file beside the game was '$(od -c fusewalk.dat 2>/dev/null | head -3)'"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+case="its settings file, read by the Linux build"
+cp fusewalk.dat before.dat
+printf 'wait 100\ndump state.txt\npress F10\nwait 1000\n' >read.sim
+timeout 60 "$sim" read.sim >/dev/null 2>err.txt || fail "status $?, stderr '$(cat err.txt)'"
+grep -q '^recordName=Win$' state.txt && grep -q '^recordScore=1$' state.txt &&
+    grep -q '^soundOn=0$' state.txt || fail "read as '$(tr '\n' ' ' <state.txt)'"
+cmp -s before.dat fusewalk.dat || fail "the Linux build changed it"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+echo "the Windows part took $((SECONDS - started)) s"
+exit $((failures > 0))
