@@ -4,6 +4,7 @@
 #   ./build.sh test   build warning-free and run every test, then again under the sanitizers
 #   ./build.sh check  the everyday loop: build-test built incrementally, the fast tests only
 #   ./build.sh web    build the browser version and serve it on http://127.0.0.1:8080/
+#   ./build.sh windows  cross-build the Windows zip and installer into build-win/
 # Each mode has its own build folders and passes every option, so neither disturbs the other.
 # What the tools print goes to build-logs/; a step that fails, or runs past its limit, says
 # where to look.
@@ -15,12 +16,13 @@ play) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng
 test) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
     clang-format xvfb xdotool wmctrl openbox clang dpkg-dev file desktop-file-utils appstream
     man-db emscripten nodejs npm chromium pulseaudio pulseaudio-utils pipewire pipewire-pulse
-    wireplumber dbus-daemon) ;;
+    wireplumber dbus-daemon g++-mingw-w64-x86-64-posix wine64 nsis bzip2) ;;
 check) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
     clang-format) ;;
 web) packages=(cmake make emscripten nodejs) ;;
+windows) packages=(cmake make pkg-config g++-mingw-w64-x86-64-posix nsis bzip2 dpkg-dev) ;;
 *)
-    echo "usage: $0 play|test|check|web" >&2
+    echo "usage: $0 play|test|check|web|windows" >&2
     exit 2
     ;;
 esac
@@ -121,7 +123,28 @@ web() {
     step "building build-web" build-web-build.log cmake --build build-web -j "$jobs"
 }
 
+# Windows: cross-built with mingw-w64 against SDL 2, libpng and zlib built from Debian's
+# source packages (once, into build-win-deps), packaged as a zip and an installer, and tried
+# under Wine.
+windows() {
+    step "building the Windows libraries from Debian's sources" windows-deps.log \
+        tools/windows/deps.sh build-win-deps/work build-win-deps/prefix
+    step "configuring build-win" build-win-configure.log cmake -S . -B build-win \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DFUSEWALK_WINDOWS_DEPS="$PWD/build-win-deps/prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON
+    step "building build-win" build-win-build.log cmake --build build-win -j "$jobs"
+    step "packaging for Windows" package-win.log bash -c 'cd build-win && cpack -G "ZIP;NSIS"'
+    [ "$mode" = test ] || return 0
+    step "testing build-win under Wine" build-win-test.log \
+        tests/windows/wine_test.sh . build-win build-test/fusewalk-sim build-test/tests/xprobe
+    tail -n 1 "$logs/build-win-test.log"
+}
+
 case "$mode" in
+windows)
+    windows
+    ls build-win/fusewalk-*-windows-x64.*
+    ;;
 web)
     web
     exec node tools/web/serve.mjs build-web/site 8080
@@ -150,6 +173,7 @@ test)
     version=$(sed -n 's/^project(fusewalk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
     step "checking the package" package-check.log flock -w 900 /tmp/fusewalk-package.lock \
         tests/package/check.sh "build-package/fusewalk_${version}_amd64.deb"
+    windows
     web
     step "installing playwright-core" npm.log npm ci --prefix tests/web --no-audit --no-fund
     step "testing build-web in chromium" build-web-test.log \

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: every golden script of the sim gives, byte for byte, what it
-# gives natively, and so does a replay; then the game's window under Xvfb shows the title (by
-# its pixels), takes keys (the sound label, a level, the pause, the record, F10 to leave),
-# keeps its settings file beside the game, which it was started from, and exits 0; the Linux
-# build reads that file back and leaves it unchanged. Every wait has a limit and says what it
-# waited for; every process started here is ended here.
-#   wine_test.sh SOURCE_DIR WINDOWS_BUILD NATIVE_SIM XPROBE
+# gives natively, and so does a replay. The portable zip holds the game, the sim, the README
+# and the licence; unpacked, the game's window under Xvfb shows the title (by its pixels), takes
+# keys (the sound label, a level, the pause, the record, F10 to leave), keeps its settings file
+# beside the game and exits 0; the Linux build reads that file back and leaves it unchanged.
+# The installer puts the game under Program Files with a Start-menu entry, and its uninstaller
+# takes it all away again. Every wait has a limit and says what it waited for; every process
+# started here is ended here.
+#   wine_test.sh SOURCE_DIR WINDOWS_BUILD NATIVE_SIM XPROBE   (WINDOWS_BUILD after cpack)
 set -u
 src=$(realpath "$1")
 win=$(realpath "$2")
@@ -49,7 +51,20 @@ windows=$(cd "$work" && timeout 120 "$wine" "$win/fusewalk-sim.exe" --replay run
 [ -n "$native" ] && [ "$native" = "$windows" ] || fail "natively '$native', under Wine '$windows'"
 [ "$failures" -gt 0 ] || echo "ok: $case"
 
-case="the window"
+case="the portable zip"
+zip=$(ls "$win"/fusewalk-*-windows-x64.zip 2>/dev/null | head -1)
+mkdir "$work/game"
+if [ -z "$zip" ]; then
+    fail "no zip in $win"
+else
+    (cd "$work/game" && cmake -E tar xf "$zip") || fail "cannot unpack $zip"
+    listed=$(cd "$work/game" && ls | tr '\n' ' ')
+    [ "$listed" = "LICENSE.txt README.txt fusewalk-sim.exe fusewalk.exe " ] || fail "it holds $listed"
+    grep -q $'Fuse Walk .* for Windows\r$' "$work/game/README.txt" || fail "README.txt has no CR LF lines"
+fi
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+case="the window, unpacked from the zip"
 until_() { # WHAT COMMAND...: for up to 60 s
     local what=$1 end=$((SECONDS + 60))
     shift
@@ -74,8 +89,6 @@ Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display.txt" >"$
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display.txt" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display.txt")
-mkdir "$work/game"
-cp "$win/fusewalk.exe" "$work/game/"
 cd "$work/game"
 SDL_AUDIODRIVER=dummy "$wine" ./fusewalk.exe >out.txt 2>err.txt </dev/null &
 pid=$!
@@ -105,6 +118,29 @@ timeout 60 "$sim" read.sim >/dev/null 2>err.txt || fail "status $?, stderr '$(ca
 grep -q '^recordName=Win$' state.txt && grep -q '^recordScore=1$' state.txt &&
     grep -q '^soundOn=0$' state.txt || fail "read as '$(tr '\n' ' ' <state.txt)'"
 cmp -s before.dat fusewalk.dat || fail "the Linux build changed it"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+case="the installer and its uninstaller"
+installer=$(ls "$win"/fusewalk-*-windows-x64.exe 2>/dev/null | head -1)
+installed="$WINEPREFIX/drive_c/Program Files/Fuse Walk"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Fuse Walk"
+# The uninstaller runs on from a copy of itself: done when Wine has nothing left running.
+settle() { timeout 60 "$(dirname "$wine")/wineserver" -w || fail "Wine still busy after 60 s"; }
+if [ -z "$installer" ]; then
+    fail "no installer in $win"
+else
+    timeout 120 "$wine" "$installer" /S || fail "the installer: status $?"
+    settle
+    for f in fusewalk.exe fusewalk-sim.exe README.txt LICENSE.txt Uninstall.exe; do
+        [ -f "$installed/$f" ] || fail "no $f under Program Files"
+    done
+    [ -f "$menu/Fuse Walk.lnk" ] || fail "no Start-menu entry"
+    timeout 60 "$wine" "$installed/fusewalk-sim.exe" --help >help.txt 2>&1 </dev/null &&
+        grep -q "usage: fusewalk-sim" help.txt || fail "the installed sim said '$(head -c 200 help.txt)'"
+    timeout 120 "$wine" "$installed/Uninstall.exe" /S || fail "the uninstaller: status $?"
+    settle
+    [ ! -e "$installed" ] && [ ! -e "$menu" ] || fail "left behind: $(ls "$installed" "$menu" 2>&1 | tr '\n' ' ')"
+fi
 [ "$failures" -gt 0 ] || echo "ok: $case"
 
 echo "the Windows part took $((SECONDS - started)) s"
