@@ -51,6 +51,21 @@ windows=$(cd "$work" && timeout 120 "$wine" "$win/fusewalk-sim.exe" --replay run
 [ -n "$native" ] && [ "$native" = "$windows" ] || fail "natively '$native', under Wine '$windows'"
 [ "$failures" -gt 0 ] || echo "ok: $case"
 
+# Without a display the game says so in a line of its own and ends with status 1, its sound
+# stopped first.
+case="no display"
+mkdir "$work/nodisplay"
+(cd "$work/nodisplay" && env -u DISPLAY SDL_AUDIODRIVER=dummy timeout 60 "$wine" "$win/fusewalk.exe" \
+    >out.txt 2>err.txt </dev/null)
+status=$?
+[ "$status" -eq 1 ] || fail "status $status"
+[ "$(wc -l <"$work/nodisplay/err.txt")" -eq 1 ] && grep -q "cannot open a window" "$work/nodisplay/err.txt" ||
+    fail "stderr was '$(cat "$work/nodisplay/err.txt")'"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+# Wine's own processes, started without a display, are ended before the window needs one.
+timeout 10 "$(dirname "$wine")/wineserver" -k 2>/dev/null
+timeout 30 "$(dirname "$wine")/wineserver" -w 2>/dev/null
+
 case="the portable zip"
 zip=$(ls "$win"/fusewalk-*-windows-x64.zip 2>/dev/null | head -1)
 mkdir "$work/game"
@@ -118,6 +133,20 @@ timeout 60 "$sim" read.sim >/dev/null 2>err.txt || fail "status $?, stderr '$(ca
 grep -q '^recordName=Win$' state.txt && grep -q '^recordScore=1$' state.txt &&
     grep -q '^soundOn=0$' state.txt || fail "read as '$(tr '\n' ' ' <state.txt)'"
 cmp -s before.dat fusewalk.dat || fail "the Linux build changed it"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+case="--data-dir"
+mkdir "$work/data"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$wine" ./fusewalk.exe --record-last \
+    --data-dir "Z:$(echo "$work/data" | tr / '\\')" >/dev/null 2>&1 </dev/null &
+pid=$!
+recorded() { [ -s "$work/data/last.fwr" ]; }
+until_ "the recording in the data directory" recorded
+timeout 10 "$(dirname "$wine")/wineserver" -k 2>/dev/null
+until_ "the game to end" gone || kill -9 "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+pid=
+[ ! -e last.fwr ] || fail "it recorded beside the game instead"
 [ "$failures" -gt 0 ] || echo "ok: $case"
 
 case="the installer and its uninstaller"

@@ -123,7 +123,9 @@ bool windowDestroyed() {
     return erringDisplay != nullptr;
 }
 
+// The sound may be going already: it stops first, as a program that ends must stop its threads.
 [[noreturn]] void fail(const char* what) {
+    stopSound();
     std::fprintf(stderr, "fusewalk: %s\n", what);
     std::exit(1);
 }

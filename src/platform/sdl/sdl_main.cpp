@@ -52,6 +52,15 @@ bool mayWrite(const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // A window program has no console of its own: started from a Command Prompt, what it
+    // prints (--help, a wrong option, the farewell) goes to that one, unless it is redirected.
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN &&
+        AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
     pc::sdl::Options options;
     std::string error;
     if (!pc::sdl::parseOptions(argc, argv, options, error)) return wrong(error);
