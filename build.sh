@@ -14,7 +14,7 @@ mode=${1:-play}
 case "$mode" in
 play) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev) ;;
 test) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
-    clang-format xvfb xdotool wmctrl openbox clang dpkg-dev file desktop-file-utils appstream
+    clang-format xvfb xdotool wmctrl openbox x11-utils clang dpkg-dev file desktop-file-utils appstream
     man-db emscripten nodejs npm chromium pulseaudio pulseaudio-utils pipewire pipewire-pulse
     wireplumber dbus-daemon g++-mingw-w64-x86-64-posix wine64 nsis bzip2) ;;
 check) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev

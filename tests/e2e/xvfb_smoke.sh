@@ -100,13 +100,13 @@ case="an X server"
 # The first display no X server here has taken: neither its lock file nor its socket in the
 # abstract namespace, which a chroot sharing this machine's network sees too (Xvfb -displayfd
 # looks at the lock files alone, and a chroot has a /tmp of its own).
-start_x() {
+start_x() { # [SIZE], 1920x1440 unless given
     local n
     for n in $(seq 0 99); do
         [ -e "/tmp/.X$n-lock" ] && continue
         grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
         rm -f display.txt
-        Xvfb ":$n" -displayfd 3 -nolisten tcp -screen 0 1920x1440x24 3>display.txt >xvfb.log 2>&1 &
+        Xvfb ":$n" -displayfd 3 -nolisten tcp -screen 0 "${1:-1920x1440}x24" 3>display.txt >xvfb.log 2>&1 &
         xvfb=$!
         for _ in $(seq 200); do # ten seconds
             if [ -s display.txt ]; then
@@ -459,6 +459,36 @@ finish "$muted"
 case="closed by the window manager during a level"
 start && mute && play && x wmctrl -c "Fuse Walk"
 finish "$muted"
+
+# A screen smaller than the largest default window with its title bar: under openbox on
+# 1280 x 1024 the window, frame and all, fits on the screen, as large as fits at 4:3.
+case="the window on a 1280 x 1024 screen"
+before=$failures
+stop "$wm"
+stop "$xvfb"
+wm= xvfb=
+fits() {
+    local g frame left right top bottom
+    g=$(x xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+    frame=$(x xprop -id "$win" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+    read -r gx gy gw gh <<<"$g"
+    read -r left right top bottom <<<"$frame"
+    [ -n "$bottom" ] && [ "$((gx - left))" -ge 0 ] && [ "$((gy - top))" -ge 0 ] &&
+        [ "$((gx + gw + right))" -le 1280 ] && [ "$((gy + gh + bottom))" -le 1024 ] &&
+        [ "$gw" -ge 1200 ] && [ "$((gw * 3 - gh * 4))" -le 4 ] && [ "$((gh * 4 - gw * 3))" -le 4 ]
+}
+if start_x 1280x1024; then
+    openbox >openbox.log 2>&1 &
+    wm=$!
+    timeout -k 2 130 "$probe" wm 120 2>>openbox.log || fail "openbox never managed a window"
+    start && mute && patience=10 until_ "a window that fits the screen" fits && title_shown ||
+        fail "the window at ($gx, $gy), $gw x $gh, frame $left $right $top $bottom"
+    x wmctrl -c "Fuse Walk"
+    finish "$muted"
+else
+    fail "cannot start Xvfb at 1280 x 1024"
+fi
 
 if [ "$failures" -eq 0 ]; then
     echo "all cases passed"
