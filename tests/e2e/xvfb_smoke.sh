@@ -23,19 +23,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-# until_ WHAT COMMAND...: polls the condition for up to $patience seconds (30 unless set).
-until_() {
-    local what=$1 end=$((SECONDS + ${patience:-30}))
-    shift
-    while [ "$SECONDS" -lt "$end" ]; do
-        "$@" && return 0
-        sleep 0.05
-    done
-    fail "waited in vain for $what (${patience:-30} s)"
-    return 1
-}
-# A tool that talks to the X server, with a limit of its own.
-x() { timeout -k 2 10 "$@"; }
+# shellcheck source=until.sh
+. "$(dirname "$0")/until.sh"
 handlers_installed() { # SIGHUP, SIGINT and SIGTERM caught: bits 0, 1 and 14 of SigCgt
     local mask
     mask=$(awk '/^SigCgt/ {print $2}' "/proc/$pid/status" 2>/dev/null) || return 1

@@ -80,17 +80,9 @@ fi
 [ "$failures" -gt 0 ] || echo "ok: $case"
 
 case="the window, unpacked from the zip"
-until_() { # WHAT COMMAND...: for up to 60 s
-    local what=$1 end=$((SECONDS + 60))
-    shift
-    while [ "$SECONDS" -lt "$end" ]; do
-        "$@" && return 0
-        sleep 0.1
-    done
-    fail "waited in vain for $what (60 s)"
-    return 1
-}
-x() { timeout -k 2 10 "$@"; }
+# shellcheck source=../e2e/until.sh
+. "$(dirname "$0")/../e2e/until.sh"
+patience=60 # Wine's first window in a fresh prefix takes a while
 lit() { "$probe" "$window" "$@"; }
 found() { window=$(x xdotool search --onlyvisible --name "Fuse Walk" 2>/dev/null | head -1) && [ -n "$window" ]; }
 title_shown() { [ "$(lit 15 15 15 15)" = 1 ] && [ "$(lit 31 190 88 190)" = 58 ]; }

@@ -1,0 +1,14 @@
+# For the end-to-end scripts, which define fail: until_ WHAT COMMAND... polls the condition for
+# up to $patience seconds (30 unless set), and fails naming what it waited for. x runs a tool
+# that talks to the X server with a limit of its own.
+until_() {
+    local what=$1 end=$((SECONDS + ${patience:-30}))
+    shift
+    while [ "$SECONDS" -lt "$end" ]; do
+        "$@" && return 0
+        sleep 0.05
+    done
+    fail "waited in vain for $what (${patience:-30} s)"
+    return 1
+}
+x() { timeout -k 2 10 "$@"; }
