@@ -6,6 +6,9 @@
 # bench/speaker.cpp's recording from the sink's monitor: tone lengths and spacing, and the
 # key-to-sound latency.
 #   bench/speaker.sh [pulseaudio|pipewire]
+#   FUSEWALK_BENCH_SDL=1 bench/speaker.sh ...   the same with SDL's drivers in place of ours
+#   (on PipeWire its own choice, which is its pulseaudio driver, and its pipewire driver; the
+#   recording is of the driver SDL_AUDIODRIVER names, its own choice where none)
 # (needs pulseaudio-utils, xvfb, xdotool, libxtst-dev, bc, and pulseaudio or pipewire,
 # pipewire-pulse, wireplumber and dbus)
 set -euo pipefail
@@ -92,8 +95,11 @@ usage() {
 }
 # The game's own stream (PipeWire's graph itself on PipeWire, with its pulse-protocol stream
 # beside it), then SDL's dummy driver.
+ours="the game's own stream"
+[ -z "${FUSEWALK_BENCH_SDL:-}" ] || ours="SDL's own choice of driver (built without our streams)"
 drivers=(ours dummy)
 [ "$kind" = pulseaudio ] || drivers=(ours pulseaudio dummy)
+[ -z "${FUSEWALK_BENCH_SDL:-}" ] || [ "$kind" = pulseaudio ] || drivers=(ours pipewire dummy)
 for driver in "${drivers[@]}"; do
     : >title.txt
     : >level.txt
@@ -111,8 +117,9 @@ for driver in "${drivers[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
     case $driver in
-    ours) name="$kind, the game's own stream" ;;
+    ours) name="$kind, $ours" ;;
     pulseaudio) name="$kind, the game's stream by the pulse protocol" ;;
+    pipewire) name="$kind, SDL's pipewire driver" ;;
     dummy) name="SDL's dummy driver" ;;
     esac
     for where in title level; do
