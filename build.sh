@@ -156,8 +156,8 @@ play)
 check)
     build build-test -DFUSEWALK_TESTS=ON -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF
     testing build-test -LE slow
-    echo "left out: the real binary under Xvfb, the sanitizer build, fuzzing, the Debian package" \
-        "and the browser build (./build.sh test runs them all)"
+    echo "left out: the real binary under Xvfb, the sanitizer build, fuzzing, the Debian package," \
+        "the Windows build under Wine and the browser build (./build.sh test runs them all)"
     ;;
 test)
     build build-test -DFUSEWALK_TESTS=ON -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF
