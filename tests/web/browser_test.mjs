@@ -365,21 +365,17 @@ for (const name of PHONES) {
 }
 // A notch and a home bar: nothing of the page in the insets.
 where = "iPhone 13, landscape, notch";
-{
-  const d = profile("iPhone 13");
-  const context = await browser.newContext({ ...d, viewport: turned(d) });
-  page = equip(await context.newPage());
-  const cdp = await context.newCDPSession(page);
-  await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { left: 47, right: 47, top: 0, bottom: 21 } });
-  await page.goto(url);
-  if (await until("the title screen", page.title_)) {
-    const safe = await page.evaluate(() => getComputedStyle(document.getElementById("safe")).paddingLeft);
-    if (safe !== "47px") fail("the page reads a left inset of " + safe);
-    await checkLayout(page, true);
-    await page.screenshot({ path: shotName("iPhone 13 notch") });
-  }
-  await context.close();
+page = await open({ ...profile("iPhone 13"), viewport: turned(profile("iPhone 13")) });
+await (await page.context().newCDPSession(page)).send("Emulation.setSafeAreaInsetsOverride",
+  { insets: { left: 47, right: 47, top: 0, bottom: 21 } });
+await page.goto(url);
+if (await until("the title screen", page.title_)) {
+  const safe = await page.evaluate(() => getComputedStyle(document.getElementById("safe")).paddingLeft);
+  if (safe !== "47px") fail("the page reads a left inset of " + safe);
+  await checkLayout(page, true);
+  await page.screenshot({ path: shotName("iPhone 13 notch") });
 }
+await page.context().close();
 
 // ---- storage that throws: the game plays with the defaults and says so once; a colour is
 // still chosen when only writing fails.

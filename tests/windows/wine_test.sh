@@ -64,7 +64,7 @@ status=$?
 [ "$failures" -gt 0 ] || echo "ok: $case"
 # Wine's own processes, started without a display, are ended before the window needs one.
 timeout 10 "$(dirname "$wine")/wineserver" -k 2>/dev/null
-timeout 30 "$(dirname "$wine")/wineserver" -w 2>/dev/null
+timeout 30 "$(dirname "$wine")/wineserver" -w 2>/dev/null || fail "Wine's processes still running 30 s after they were ended"
 
 case="the portable zip"
 zip=$(ls "$win"/fusewalk-*-windows-x64.zip 2>/dev/null | head -1)
@@ -99,7 +99,8 @@ export DISPLAY=:$(cat "$work/display.txt")
 cd "$work/game"
 SDL_AUDIODRIVER=dummy "$wine" ./fusewalk.exe >out.txt 2>err.txt </dev/null &
 pid=$!
-until_ "the game's window" found && x xdotool windowfocus --sync "$window" &&
+focus() { x xdotool windowfocus --sync "$window" || { fail "the window never took the focus (10 s)" && return 1; }; }
+until_ "the game's window" found && focus &&
     until_ "the title screen" title_shown &&
     key F3 && until_ "the F3 box to offer Sound" muted_label &&
     key Return && until_ "a level" level_shown &&
