@@ -5,18 +5,22 @@
 // 2. One start with a level: the walk's tones for 12 s, a level's beeps for 10 s.
 // 3. Key to sound: Space (a smart bomb's thud, 50 Hz) pressed 20 times at random moments of
 //    the level, through silence and during beeps; the cheat code that gives 8 smart bombs is
-//    typed whenever they run out. The latency is the thud's first sample, as the sink mixed it,
-//    less the moment of the press, on the steady clock; the maximum counts.
-// Where the sink mixed a sample is told by the recorder's deliveries near it: a delivery at
-// moment t ending with sample n says sample s was mixed by t - (n - s) / 48 kHz. The bound
-// is taken over the second after the sample, so it can only be late (never flattering), and a
-// clock that ran ahead through an earlier silence does not move it. The recorder asks for
-// 300 ms fragments: the server mixes again what it had mixed when a stream starts, and a
-// recorder handed such samples keeps them; it asks for no less latency than the game does.
+//    typed whenever they run out. The latency is the moment the sink played the thud's first
+//    sample less the moment of the press, both on the steady clock; the maximum counts.
+// When the sink played a sample of the recording is found without the recorder's own delay:
+// a stream of this program's own, beside the game's, clicks every quarter of a second and
+// asks the server, as it writes each click, how long until it is played (the latency every
+// stream is told, the sink's own included). A click found at sample n and played at moment t
+// puts sample s at t + (s - n) / 48 kHz; each thud is put by the clicks on either side of it,
+// which must agree. The clicks are far louder than the game, so they are taken out of the
+// recording again. The recorder asks for 300 ms fragments: the server mixes again what it had
+// mixed when a stream starts, and a recorder handed such samples keeps them.
 // Needs PULSE_SERVER or XDG_RUNTIME_DIR for the server, DISPLAY for an X server, and parec.
 #include "xview.h"
 
 #include <X11/keysym.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,11 +36,15 @@ namespace {
 constexpr double TICK_MS = 65536.0 * 1000 / 1193182;
 constexpr double PER_MS = 48.0;
 
-// What a recorder of the monitor has had so far, and when each delivery came.
+// Our clicks: 48 samples this far above whatever else plays, every CLICK_EVERY chunks of 10 ms.
+constexpr int CLICK = 24000, CLICK_SAMPLES = 48, CHUNK = 480, CLICK_EVERY = 25;
+
+// What a recorder of the monitor has had so far, with our clicks taken out again (the game
+// never comes near their height), and where each click began.
 struct Capture {
     std::mutex lock;
     std::vector<int16_t> recorded;
-    std::vector<std::pair<double, size_t>> deliveries; // moment, samples so far
+    std::vector<size_t> clicks;
 
     bool start(const std::string& monitor, int fragmentMs) {
         const std::string command = "parec -d " + monitor +
@@ -48,16 +56,20 @@ struct Capture {
         std::thread([this, capture] {
             std::vector<unsigned char> buf(1 << 16);
             size_t carry = 0; // the first byte of a sample split between reads
+            bool inClick = false;
             for (ssize_t n;
                  (n = read(fileno(capture), buf.data() + carry, buf.size() - carry)) > 0;) {
-                const double at = nowMs();
                 const size_t bytes = carry + static_cast<size_t>(n);
                 std::lock_guard<std::mutex> g(lock);
-                for (size_t i = 0; i + 1 < bytes; i += 2)
-                    recorded.push_back(static_cast<int16_t>(buf[i] | buf[i + 1] << 8));
+                for (size_t i = 0; i + 1 < bytes; i += 2) {
+                    const int v = static_cast<int16_t>(buf[i] | buf[i + 1] << 8);
+                    const bool click = v > CLICK * 5 / 8;
+                    if (click && !inClick) clicks.push_back(recorded.size());
+                    inClick = click;
+                    recorded.push_back(static_cast<int16_t>(click ? v - CLICK : v));
+                }
                 carry = bytes % 2;
                 if (carry) buf[0] = buf[bytes - 1];
-                deliveries.push_back({at, recorded.size()});
             }
         }).detach();
         return true;
@@ -66,29 +78,89 @@ struct Capture {
         std::lock_guard<std::mutex> g(lock);
         return recorded.size();
     }
-    // The latest moment by which sample s had been mixed, by the deliveries of the second
-    // after it; 0 until they have come.
-    double mixedBy(size_t s) {
-        std::lock_guard<std::mutex> g(lock);
-        double first = 0, best = 1e300;
-        for (const auto& [at, n] : deliveries) {
-            if (n <= s) continue;
-            if (first == 0) first = at;
-            if (at > first + 1000) return best;
-            best = std::min(best, at - static_cast<double>(n - s) / PER_MS);
-        }
-        return 0;
-    }
-    // The sample that had been mixed by moment ms at the earliest, by the first delivery
-    // after it.
-    size_t sampleAt(double ms) {
-        std::lock_guard<std::mutex> g(lock);
-        for (const auto& [at, n] : deliveries)
-            if (at > ms) return n - std::min<size_t>(n, static_cast<size_t>((at - ms) * PER_MS));
-        return recorded.size();
-    }
 };
 Capture whole;
+
+// A stream of our own beside the game's, silent but for a click every quarter of a second,
+// each written with the moment the server says its first sample will be played (the latency
+// it tells every stream, the sink's own included).
+struct Clicker {
+    std::mutex lock;
+    std::vector<double> played;
+
+    bool start() {
+        static const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+        pa_buffer_attr attr{};
+        attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = static_cast<uint32_t>(-1);
+        attr.tlength = 100 * 48 * 2;
+        int error = 0;
+        pa_simple* s = pa_simple_new(nullptr, "speaker bench", PA_STREAM_PLAYBACK, nullptr,
+                                     "clicks", &spec, nullptr, &attr, &error);
+        if (!s) {
+            std::fprintf(stderr, "no stream for the clicks: %s\n", pa_strerror(error));
+            return false;
+        }
+        std::thread([this, s] {
+            std::vector<int16_t> chunk(CHUNK);
+            for (int n = 0;; ++n) {
+                const bool click = n % CLICK_EVERY == CLICK_EVERY - 1;
+                std::fill(chunk.begin(), chunk.end(), 0);
+                if (click) std::fill(chunk.end() - CLICK_SAMPLES, chunk.end(), CLICK);
+                int error = 0;
+                if (pa_simple_write(s, chunk.data(), chunk.size() * 2, &error) < 0) return;
+                if (!click) continue;
+                const double written = nowMs();
+                const pa_usec_t latency = pa_simple_get_latency(s, &error);
+                std::lock_guard<std::mutex> g(lock);
+                played.push_back(written + static_cast<double>(latency) / 1000 -
+                                 (CLICK_SAMPLES - 1) / PER_MS);
+            }
+        }).detach();
+        return true;
+    }
+};
+Clicker clicker;
+
+// Where the sink played the recording: for each click found in it, the moment its sample 0
+// would have been played, by that click. Each is matched to the click written nearest to
+// where the one before puts it; the first recorded is the first written, as the recorder
+// runs before the clicks start.
+std::vector<std::pair<size_t, double>> origins() {
+    std::vector<size_t> found;
+    {
+        std::lock_guard<std::mutex> g(whole.lock);
+        found = whole.clicks;
+    }
+    std::vector<double> played;
+    {
+        std::lock_guard<std::mutex> g(clicker.lock);
+        played = clicker.played;
+    }
+    std::vector<std::pair<size_t, double>> o;
+    if (found.empty() || played.empty()) return o;
+    double origin = played.front() - static_cast<double>(found.front()) / PER_MS;
+    for (size_t f : found) {
+        const double when = origin + static_cast<double>(f) / PER_MS;
+        double best = played.front();
+        for (double p : played)
+            if (std::abs(p - when) < std::abs(best - when)) best = p;
+        origin = best - static_cast<double>(f) / PER_MS;
+        o.push_back({f, origin});
+    }
+    return o;
+}
+// By the clicks just before and just after sample s: the later of the two (never flattering)
+// and how far they are apart.
+struct Origin {
+    double ms, apart;
+};
+std::optional<Origin> originAround(size_t s) {
+    const auto o = origins();
+    const auto after = std::lower_bound(o.begin(), o.end(), std::pair<size_t, double>{s, -1e300});
+    if (after == o.begin() || after == o.end()) return std::nullopt;
+    const double b = (after - 1)->second, a = after->second;
+    return Origin{std::max(a, b), std::abs(a - b)};
+}
 
 struct Stretch {
     size_t start, length;
@@ -134,25 +206,30 @@ void report(const char* what, const std::vector<Stretch>& t, double lengthMs, do
 }
 
 // The moment the smart bomb's 50 Hz thud began in the recording, from sample `from`: a half
-// period of 400 samples or more. After silence it began with the sound; after a beep it began
-// no later than the beep's next edge would have come.
+// period of 400 samples or more. The wave keeps its phase across changes, so the thud's first
+// half may be short. After silence it began with the sound, the short half included; after a
+// beep it began no later than the beep's next edge would have come.
 std::optional<size_t> thudFrom(Capture& c, size_t from, size_t to) {
     std::lock_guard<std::mutex> g(c.lock);
     const std::vector<int16_t>& r = c.recorded;
     int state = 0;
-    size_t edge = from, previousEdge = from, quiet = 0;
-    for (size_t i = from; i < std::min(to, r.size()); ++i) {
+    // From 50 ms before, to know what was sounding at `from`.
+    const size_t context = from - std::min<size_t>(from, 50 * 48);
+    size_t edge = context, previousEdge = context, sound = context, quiet = 0;
+    for (size_t i = context; i < std::min(to, r.size()); ++i) {
         const int v = r[i];
         quiet = std::abs(v) < 500 ? quiet + 1 : 0;
         if (quiet > 96) state = 0;
         const int now = v > 1000 ? 1 : v < -1000 ? -1 : state;
         if (now == state) {
-            if (state != 0 && i - edge >= 400) {
-                const bool afterSilence = edge == previousEdge;
-                return afterSilence ? edge : std::min(i, edge + (edge - previousEdge));
+            if (state != 0 && i - edge == 400) {
+                const size_t began =
+                    previousEdge == sound ? sound : std::min(i, edge + (edge - previousEdge));
+                if (began >= from) return began;
             }
             continue;
         }
+        if (state == 0) sound = i;
         previousEdge = state == 0 ? i : edge;
         edge = i;
         state = now;
@@ -170,7 +247,8 @@ int main(int argc, char** argv) {
     const int starts = argc == 4 ? std::atoi(argv[3]) : 10;
     if (!whole.start(argv[2], 300)) return 2;
     waitFor([] { return whole.now() > 4800; }, "the recorder");
-
+    if (!clicker.start()) return 2;
+    waitFor([] { return origins().size() >= 2; }, "our clicks in the recording");
     // The first five tones of the walk, from the very first, in each start.
     for (int run = 0; run < starts; ++run) {
         View v;
@@ -225,6 +303,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(std::random_device{}());
     std::vector<double> latency;
     int missed = 0;
+    double apart = 0;
     // Each press after the last bomb's thuds (up to eight squares of 250 ms) and a step onto
     // a square it cleared, snaking: eight right, one down, eight left, one down.
     const KeySym path[] = {XK_Right, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right,
@@ -238,23 +317,30 @@ int main(int argc, char** argv) {
             std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 700)(random)));
         const double pressed = nowMs();
         v.tap(XK_space);
-        const size_t from = whole.sampleAt(pressed);
-        waitFor([&] { return whole.now() > from + 48 * 1200; }, "the recording after Space");
+        // From 5 ms before the press as the sink played it: nothing it caused can come sooner.
+        const double origin = origins().back().second;
+        const auto from = static_cast<size_t>(std::max(0.0, (pressed - 5 - origin) * PER_MS));
+        waitFor([&] { return whole.now() > from + 48 * 1300; }, "the recording after Space");
         std::optional<size_t> thud = thudFrom(whole, from, from + 48 * 1200);
-        double heard = 0;
-        if (thud) waitFor([&] { return (heard = whole.mixedBy(*thud)) > 0; }, "the deliveries");
-        if (thud)
-            latency.push_back(heard - pressed);
-        else
+        std::optional<Origin> around;
+        if (thud) waitFor([&] { return (around = originAround(*thud)).has_value(); }, "a click");
+        if (thud) {
+            latency.push_back(around->ms + static_cast<double>(*thud) / PER_MS - pressed);
+            apart = std::max(apart, around->apart);
+        } else {
             ++missed;
+        }
     }
     kill(v.pid, SIGTERM);
     waitpid(v.pid, nullptr, 0);
+    std::printf("where the sink played each thud: the clicks on either side of it at most %.2f "
+                "ms apart\n",
+                apart);
     std::sort(latency.begin(), latency.end());
     if (latency.empty()) {
         std::printf("key to sound: no thud heard in 20 presses\n");
     } else {
-        std::printf("key to sound (Space to the smart bomb's thud as the sink mixed it, %zu "
+        std::printf("key to sound (Space to the smart bomb's thud as the sink played it, %zu "
                     "presses at random moments, %d without a thud): min %.1f, median %.1f, "
                     "max %.1f ms\n",
                     latency.size(), missed, latency.front(), latency[latency.size() / 2],

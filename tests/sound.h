@@ -37,19 +37,26 @@ inline std::vector<ToneStretch> toneStretches(const std::vector<int16_t>& s) {
 }
 
 // A card as a sound server's stream is: 44 ms queued, asked for 12 ms at a time, played at the
-// wall clock's pace. Once the wave lets it, it stops and drops its queue (all silence), and at
-// the next change it starts again with a whole queue. A server like PulseAudio keeps `aheadUs`
-// of the queue in its own mixing buffer, which a stream started again is asked for only at its
-// next request; its requests are answered up to `lateUs` late, as a busy thread answers them,
-// and it tells what it holds before each.
+// wall clock's pace, or `rate` times it, as a card's own clock runs. Once the wave lets it, it
+// stops and drops its queue (all silence), and at the next change it starts again with a whole
+// queue. A server like PulseAudio keeps `aheadUs` of the queue in its own mixing buffer, which a
+// stream started again is asked for only at its next request; its requests are answered up to
+// `lateUs` late, as a busy thread answers them, and it tells what it holds before each.
 class PausingCard {
   public:
     static constexpr int64_t QUEUE_US = 44000, REQUEST_US = 12000;
     std::vector<int16_t> heard; // from the moment it opened on
     int requests = 0, pauses = 0;
 
-    PausingCard(pc::SquareWave& wave, int64_t openedUs, int64_t aheadUs = 0, int64_t lateUs = 0)
-        : wave(wave), openedAt(openedUs), nextRequest(openedUs), ahead(aheadUs), late(lateUs) {}
+    PausingCard(pc::SquareWave& wave, int64_t openedUs, int64_t aheadUs = 0, int64_t lateUs = 0,
+                double rate = 1)
+        : wave(wave), openedAt(openedUs), nextRequest(openedUs), ahead(aheadUs), late(lateUs),
+          rate(rate) {}
+    // The wall-clock moment the card played its sample n.
+    double playedUs(size_t n) const {
+        return static_cast<double>(openedAt) +
+               static_cast<double>(n) * 1e6 / (pc::SquareWave::SAMPLE_RATE * rate);
+    }
     // The card's own thread, up to wall-clock time us.
     void runTo(int64_t us) {
         for (; !paused && nextRequest <= us; nextRequest += REQUEST_US)
@@ -70,7 +77,8 @@ class PausingCard {
         return us * pc::SquareWave::SAMPLE_RATE / 1000000;
     }
     void playTo(int64_t us) {
-        for (size_t until = static_cast<size_t>(samplesOf(us - openedAt)); heard.size() < until;) {
+        for (auto until = static_cast<size_t>(static_cast<double>(samplesOf(us - openedAt)) * rate);
+             heard.size() < until;) {
             heard.push_back(queue.empty() ? 0 : queue.front());
             if (!queue.empty()) queue.pop_front();
         }
@@ -97,6 +105,7 @@ class PausingCard {
 
     pc::SquareWave& wave;
     int64_t openedAt, nextRequest, ahead, late;
+    double rate;
     uint32_t seed = 1;
     std::deque<int16_t> queue;
     bool paused = false;

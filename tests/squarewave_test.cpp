@@ -165,6 +165,39 @@ TEST(SquareWave, ACardThatStopsThroughSilenceKeepsEachGapAndLowersTheLatencyAfte
     }
 }
 
+// A card whose clock runs a tenth of a millisecond a second fast or slow against the game's, on
+// a server that tells what it holds: through two minutes of a level's beeps each is heard as
+// long as asked, and as far after its moment as the one before; the latency raised by a
+// change handed over late comes down again while the beeps go on, to where it was.
+TEST(SquareWave, ACardWhoseClockDriftsHearsEveryBeepOfALongLevelAsFarAfterItsMoment) {
+    for (double rate : {1.000125, 0.999875}) {
+        SCOPED_TRACE(rate);
+        SquareWave wave;
+        PausingCard card(wave, 0, 10000, 1500, rate);
+        const int64_t unit = 494330, beep = 164777; // 9 and 3 ticks
+        std::vector<int64_t> asked;
+        for (int64_t t = 100000; t < 120000000; t += unit) {
+            card.change(t, 11931, t + (asked.size() == 10 ? 8000 : 1000));
+            card.change(t + beep, 0, t + beep + 1000);
+            asked.push_back(t);
+        }
+        card.runTo(121000000);
+        const std::vector<ToneStretch> heard = toneStretches(card.heard);
+        ASSERT_EQ(heard.size(), asked.size());
+        auto delayMs = [&](size_t i) { return (card.playedUs(heard[i].start) - asked[i]) / 1000; };
+        for (size_t i = 0; i < heard.size(); ++i) {
+            const double ms =
+                card.playedUs(heard[i].start + heard[i].length) - card.playedUs(heard[i].start);
+            EXPECT_NEAR(ms / 1000, beep / 1000.0, 1) << "beep " << i;
+            if (i > 0 && i != 10) {
+                EXPECT_NEAR(delayMs(i), delayMs(i - 1), 1) << "beep " << i;
+            }
+        }
+        EXPECT_GT(delayMs(10), delayMs(9) + 5) << "the late change raised the latency";
+        EXPECT_NEAR(delayMs(heard.size() - 1), delayMs(0), 1) << "and it came down again";
+    }
+}
+
 // The highest tone the game plays (the bonus chirp's 3000 Hz) keeps its pitch and length,
 // and nothing folds back: an ideal square's samples would put aliases 20 dB under it.
 TEST(SquareWave, TheHighestToneHasNoAudibleAliases) {

@@ -118,10 +118,12 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     }
     leadMax[0] = std::max(leadMax[0], leadAfter);
     lateMax[0] = std::max(lateMax[0], late);
+    int64_t leadMost = std::max(leadMax[0], leadMax[1]);
+    int64_t lateMost = std::max(lateMax[0], lateMax[1]);
     if (!started || resuming || leadAfter < lastLeadAfter - samplesOf(STALL_US)) {
-        leadMax[0] = leadMax[1] = leadAfter;
+        leadMax[0] = leadMax[1] = leadMost = leadAfter;
         lateMax[1] = lateMax[0];
-        bucketStartUs = nowUs;
+        lateMost = lateMax[0];
         // A card that paused through a short silence keeps its latency, so the gap between
         // tones keeps its length; after a long one the latency is set afresh, as it is lowered
         // after a silence on a card that runs.
@@ -129,32 +131,43 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
         offset = keep ? leadAfter + offset - lastLeadAfter
                       : leadAfter + roomForLate(lateMax[0]) + samplesOf(MARGIN_US);
         settling = keep;
+        keeping = keeping && keep;
         started = true;
         resuming = false;
     } else if (held >= 0) {
         // The card runs: what it holds says exactly how far after its moment a change is heard,
         // where the moment it asks says so only roughly (a server asks at its own pace, and a
         // busy thread answers late). At its first request after a start the latency goes back
-        // to where it stood by that measure.
+        // to where it stood by that measure. Between starts it moves by a sample a request,
+        // which no ear can tell: down while it has more room than a change needs (a start
+        // leaves some), and after the card's clock, which runs a little fast or slow against
+        // ours (a tenth of a millisecond a second is usual) and would otherwise carry it away,
+        // or use up the room and raise it all at once in the middle of a level.
         const int64_t after = offset - leadAfter + held + samples;
-        if (settling)
+        const int64_t need = leadMost + roomForLate(lateMost) + samplesOf(MARGIN_US);
+        if (settling) {
             offset += heardAfter - after;
-        else
+        } else if (keeping) {
+            if (offset - need > samplesOf(MARGIN_US)) --heardAfter;
+            offset += std::clamp<int64_t>(heardAfter - after, -1, 1);
+        } else {
             heardAfter = after;
+        }
+        keeping = true;
         settling = false;
     }
     held = -1;
     lastLeadAfter = leadAfter;
-    const int64_t leadMost = std::max(leadMax[0], leadMax[1]);
-    const int64_t lateMost = std::max(lateMax[0], lateMax[1]);
     const int64_t need = leadMost + roomForLate(lateMost) + samplesOf(MARGIN_US);
     if (count > 0 || audibleHz(playing) > 0) quietSinceUs = nowUs;
     // What a change needs at the least moves the latency at once; the room beyond it waits for
     // a silence, as lowering does, so that a tone or gap is never moved for room alone.
     const bool quiet = nowUs - quietSinceUs >= QUIET_US;
     if (leadMost + lateMost > offset ||
-        (quiet && (need > offset || offset - need > samplesOf(SLACK_US))))
+        (quiet && (need > offset || offset - need > samplesOf(SLACK_US)))) {
         offset = need;
+        keeping = false; // how far after its moment a change is heard is measured afresh
+    }
 }
 
 bool SquareWave::mayPause(int64_t queueSamples) const {

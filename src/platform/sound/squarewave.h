@@ -71,6 +71,7 @@ class SquareWave {
     int64_t lastLeadAfter = 0;
     int64_t held = -1;      // what the card says it holds, -1 when it does not say
     int64_t heardAfter = 0; // how far after its moment a change is heard, by what the card holds
+    bool keeping = false;   // heardAfter is measured, and the latency follows the card to keep it
     bool settling = false;  // paused and started again, but not yet running
     int64_t bucketStartUs = 0, leadMax[2] = {}, lateMax[2] = {};
     int64_t quietSinceUs = 0; // the speaker silent with nothing queued since then
