@@ -102,15 +102,23 @@ TEST(SquareWave, AfterAStallTheBeepsGoOnAtTheirLengthWithoutCatchingUp) {
     std::vector<int64_t> asked;
     for (int64_t t = 100000; t < 19000000; t += unit) {
         if (t > 3000000 - unit && t < 13000000) continue; // the game stood still too
+        if (t > 13000000 && asked.back() < 3000000) {
+            // A beep under way as the card stopped: the game ends it as it goes on, 115 ms on.
+            wave.change(2950000, 11931);
+            wave.change(13115000, 0);
+            asked.push_back(2950000);
+        }
         wave.change(t, 11931);
         wave.change(t + beep, 0);
         asked.push_back(t);
     }
     std::vector<int16_t> out;
     const int64_t period = 512 * 1000000LL / SquareWave::SAMPLE_RATE;
+    size_t stopped = 0; // the first sample asked for after the stall
     for (int64_t n = 0;; ++n) {
         const int64_t t = n * period + (n * period >= 3000000 ? 10000000 : 0);
         if (t > 20000000) break;
+        if (t > 13000000 && !stopped) stopped = out.size();
         out.resize(out.size() + 512);
         wave.mix(out.data() + out.size() - 512, 512, t);
     }
@@ -126,6 +134,12 @@ TEST(SquareWave, AfterAStallTheBeepsGoOnAtTheirLengthWithoutCatchingUp) {
         }
     }
     EXPECT_LE(heard.size(), asked.size()) << "nothing played twice";
+    for (const ToneStretch& h : heard) {
+        if (h.start < stopped) {
+            EXPECT_LE(h.start + h.length, stopped + 2 * SquareWave::KERNEL_HALF)
+                << "the beep under way is cut";
+        }
+    }
 }
 
 // A card that stops through every silence, as a sound server's stream does, hears each beep as

@@ -120,7 +120,11 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     lateMax[0] = std::max(lateMax[0], late);
     int64_t leadMost = std::max(leadMax[0], leadMax[1]);
     int64_t lateMost = std::max(lateMax[0], lateMax[1]);
-    if (!started || resuming || leadAfter < lastLeadAfter - samplesOf(STALL_US)) {
+    const bool stalled = started && !resuming && leadAfter < lastLeadAfter - samplesOf(STALL_US);
+    // A tone under way as the card stopped was cut there: the rest of it is not played
+    // afterwards, to run on into whatever comes next.
+    if (stalled) playing = 0;
+    if (!started || resuming || stalled) {
         leadMax[0] = leadMax[1] = leadMost = leadAfter;
         lateMax[1] = lateMax[0];
         lateMost = lateMax[0];
