@@ -64,8 +64,8 @@ class SquareWave {
     int64_t generated = 0;
     int64_t lastSound = 0; // the last sample that was not silence
     bool resuming = false;
-    // The latency: a change lands at its moment's sample plus offset. It stays put, so every
-    // tone keeps its length, and moves only when it must (see track).
+    // The latency: a change lands at its moment's sample plus offset. It moves only when it
+    // must, or by a sample at a time (see track), so every tone keeps its length.
     int64_t offset = 0;
     bool started = false;
     int64_t lastLeadAfter = 0;
