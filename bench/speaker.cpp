@@ -89,13 +89,13 @@ struct Clicker {
     std::vector<double> played;
 
     bool start() {
-        static const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
+        static const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
         pa_buffer_attr attr{};
         attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = static_cast<uint32_t>(-1);
         attr.tlength = 100 * 48 * 2;
         int error = 0;
         pa_simple* s = pa_simple_new(nullptr, "speaker bench", PA_STREAM_PLAYBACK, nullptr,
-                                     "clicks", &spec, nullptr, &attr, &error);
+                                     "clicks", &format, nullptr, &attr, &error);
         if (!s) {
             std::fprintf(stderr, "no stream for the clicks: %s\n", pa_strerror(error));
             return false;
@@ -322,9 +322,9 @@ int main(int argc, char** argv) {
         const auto from = static_cast<size_t>(std::max(0.0, (pressed - 5 - origin) * PER_MS));
         waitFor([&] { return whole.now() > from + 48 * 1300; }, "the recording after Space");
         std::optional<size_t> thud = thudFrom(whole, from, from + 48 * 1200);
-        std::optional<Origin> around;
-        if (thud) waitFor([&] { return (around = originAround(*thud)).has_value(); }, "a click");
         if (thud) {
+            std::optional<Origin> around;
+            waitFor([&] { return (around = originAround(*thud)).has_value(); }, "a click");
             latency.push_back(around->ms + static_cast<double>(*thud) / PER_MS - pressed);
             apart = std::max(apart, around->apart);
         } else {

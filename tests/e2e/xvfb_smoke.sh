@@ -142,12 +142,7 @@ window_shown() { # the window of this copy of the game
     win=$(x xdotool search --all --onlyvisible --pid "$pid" --name "Fuse Walk" 2>/dev/null | head -1)
     [ -n "$win" ]
 }
-# The keys go to $win: activated where a window manager runs, focused where none does; each
-# try has ten seconds.
-focus() {
-    x xdotool windowactivate --sync "$win" 2>/dev/null || x xdotool windowfocus --sync "$win" ||
-        { fail "the window $win never took the focus (10 s)" && return 1; }
-}
+focus() { focus_window "$win"; } # the keys go to this copy's window
 launch() { # options: the game in the window, focused
     SDL_AUDIODRIVER=dummy "$game" "$@" >out.txt 2>err.txt </dev/null &
     pid=$!

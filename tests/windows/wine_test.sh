@@ -99,8 +99,7 @@ export DISPLAY=:$(cat "$work/display.txt")
 cd "$work/game"
 SDL_AUDIODRIVER=dummy "$wine" ./fusewalk.exe >out.txt 2>err.txt </dev/null &
 pid=$!
-focus() { x xdotool windowfocus --sync "$window" || { fail "the window never took the focus (10 s)" && return 1; }; }
-until_ "the game's window" found && focus &&
+until_ "the game's window" found && focus_window "$window" &&
     until_ "the title screen" title_shown &&
     key F3 && until_ "the F3 box to offer Sound" muted_label &&
     key Return && until_ "a level" level_shown &&

@@ -17,13 +17,14 @@ struct Buffering {
     // the stream still holds, which it needs only where the stream stops through the gaps.
     pa_stream_flags_t flags;
 };
-// PulseAudio: 40 ms from our write to the speaker, asked for 10 ms at a time. The server keeps
-// 10 ms of that in its own mixing buffer, a key is heard 43 to 47 ms after it is pressed (the
-// queue, a request's worth and the room for a late change), and we wake 100 times a second
-// while a tone sounds. Larger requests would leave the server less than a millisecond to mix
-// in, and it would wake thousands of times a second for it. A stopped stream starts again at
-// once, so it may stop as soon as all it holds is silence; the server's timing then says where
-// its samples stand, as the server asks for its own 10 ms only once the stream runs again.
+// PulseAudio: 40 ms from our write to the speaker, asked for 12 ms at a time. The server keeps
+// 8 ms of that in its own mixing buffer, a key is heard about 44 to 50 ms after it is pressed
+// (the queue, a request's worth and the room for a late change), and we wake about 80 times a
+// second while a tone sounds. Larger requests would leave the server less than a millisecond
+// to mix in, and it would wake thousands of times a second for it; a queue of 36 ms moved
+// tones. A stopped stream starts again at once, so it may stop as soon as all it holds is
+// silence; the server's timing then says where its samples stand, as the server asks for its
+// own mixing buffer only once the stream runs again.
 constexpr Buffering PULSEAUDIO{40000, 12000, 40000 + 12000,
                                static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
                                                               PA_STREAM_INTERPOLATE_TIMING |

@@ -120,6 +120,8 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     lateMax[0] = std::max(lateMax[0], late);
     int64_t leadMost = std::max(leadMax[0], leadMax[1]);
     int64_t lateMost = std::max(lateMax[0], lateMax[1]);
+    // The latency a change needs at the least, with room for the latest wake-ups.
+    const auto need = [&] { return leadMost + roomForLate(lateMost) + samplesOf(MARGIN_US); };
     const bool stalled = started && !resuming && leadAfter < lastLeadAfter - samplesOf(STALL_US);
     // A tone under way as the card stopped was cut there: the rest of it is not played
     // afterwards, to run on into whatever comes next.
@@ -132,8 +134,7 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
         // tones keeps its length; after a long one the latency is set afresh, as it is lowered
         // after a silence on a card that runs.
         const bool keep = started && resuming && nowUs - quietSinceUs < QUIET_US;
-        offset = keep ? leadAfter + offset - lastLeadAfter
-                      : leadAfter + roomForLate(lateMax[0]) + samplesOf(MARGIN_US);
+        offset = keep ? leadAfter + offset - lastLeadAfter : need();
         settling = keep;
         keeping = keeping && keep;
         started = true;
@@ -148,11 +149,10 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
         // ours (a tenth of a millisecond a second is usual) and would otherwise carry it away,
         // or use up the room and raise it all at once in the middle of a level.
         const int64_t after = offset - leadAfter + held + samples;
-        const int64_t need = leadMost + roomForLate(lateMost) + samplesOf(MARGIN_US);
         if (settling) {
             offset += heardAfter - after;
         } else if (keeping) {
-            if (offset - need > samplesOf(MARGIN_US)) --heardAfter;
+            if (offset - need() > samplesOf(MARGIN_US)) --heardAfter;
             offset += std::clamp<int64_t>(heardAfter - after, -1, 1);
         } else {
             heardAfter = after;
@@ -162,14 +162,13 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     }
     held = -1;
     lastLeadAfter = leadAfter;
-    const int64_t need = leadMost + roomForLate(lateMost) + samplesOf(MARGIN_US);
     if (count > 0 || audibleHz(playing) > 0) quietSinceUs = nowUs;
     // What a change needs at the least moves the latency at once; the room beyond it waits for
     // a silence, as lowering does, so that a tone or gap is never moved for room alone.
     const bool quiet = nowUs - quietSinceUs >= QUIET_US;
     if (leadMost + lateMost > offset ||
-        (quiet && (need > offset || offset - need > samplesOf(SLACK_US)))) {
-        offset = need;
+        (quiet && (need() > offset || offset - need() > samplesOf(SLACK_US)))) {
+        offset = need();
         keeping = false; // how far after its moment a change is heard is measured afresh
     }
 }
