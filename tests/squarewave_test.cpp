@@ -182,7 +182,7 @@ TEST(SquareWave, ACardThatStopsThroughSilenceKeepsEachGapAndLowersTheLatencyAfte
 // A card whose clock runs a tenth of a millisecond a second fast or slow against the game's, on
 // a server that tells what it holds: through two minutes of a level's beeps each is heard as
 // long as asked, and as far after its moment as the one before; the latency raised by a
-// change handed over late comes down again while the beeps go on, to where it was.
+// change handed over late comes down again while the beeps go on, to where it was before it rose.
 TEST(SquareWave, ACardWhoseClockDriftsHearsEveryBeepOfALongLevelAsFarAfterItsMoment) {
     for (double rate : {1.000125, 0.999875}) {
         SCOPED_TRACE(rate);
@@ -208,7 +208,83 @@ TEST(SquareWave, ACardWhoseClockDriftsHearsEveryBeepOfALongLevelAsFarAfterItsMom
             }
         }
         EXPECT_GT(delayMs(10), delayMs(9) + 5) << "the late change raised the latency";
-        EXPECT_NEAR(delayMs(heard.size() - 1), delayMs(0), 1) << "and it came down again";
+        EXPECT_LT(delayMs(heard.size() - 1), delayMs(9) + 1) << "and it came down again";
+    }
+}
+
+// A PulseAudio stream's first requests, as two starts of the game met them. In one the server
+// asked a little sooner the second time than the first, the stream stopped in the silence
+// before the title's walk, and at the walk's first tone it was asked for a whole queue and then,
+// once its own mixing buffer had taken a share, for more. In the other the server took 90 ms to
+// start playing and asked nothing meanwhile. The walk's first tone ends 1.3 ms late (the game's
+// first wake-ups are slow). Every tone of the walk is whole from the first on, and heard no
+// later than the queue and a request's worth allow.
+TEST(SquareWave, TheWalksFirstTonesAreWholeWhateverAServersFirstRequests) {
+    struct Request {
+        int64_t us;
+        int samples;
+        int64_t heldUs; // what the server said it held just before
+    };
+    struct Start {
+        std::vector<Request> first;
+        int64_t walkUs; // the walk's first tone
+        size_t stops;   // the request after which the stream stops, all silence so far
+        double heardMs; // the first tone heard no later than this after its moment
+    };
+    const Start starts[] = {
+        {{{22955, 1536, 0}, {36139, 768, 23410}, {52035, 768, 23513}, {57130, 1536, 0}},
+         56988,
+         2,
+         48},
+        // The server plays nothing before 131.5 + 23.4 ms, 68.3 ms after the first tone's moment.
+        {{{41633, 1536, 0}, {131514, 768, 23424}}, 86655, SIZE_MAX, 69},
+    };
+    const int64_t unit = 494330, beep = 164777; // 9 and 3 ticks
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.walkUs);
+        SquareWave wave;
+        std::vector<Request> requests = start.first;
+        for (int64_t us = requests.back().us + 16000; us < 3000000; us += 16000)
+            requests.push_back({us, 768, 23100});
+        struct Change {
+            int64_t us, arrived;
+            uint32_t divisor;
+        };
+        std::vector<Change> changes;
+        for (int64_t t = start.walkUs; t < 2800000; t += unit) {
+            changes.push_back({t, t + 82, 11931});
+            changes.push_back({t + beep, t + beep + (t == start.walkUs ? 1275 : 82), 0});
+        }
+        std::vector<int16_t> heard;  // since the stream last stopped and dropped its queue
+        std::vector<double> heardUs; // when the card plays each of those samples
+        size_t next = 0;
+        for (size_t i = 0; i < requests.size(); ++i) {
+            const Request& r = requests[i];
+            for (; next < changes.size() && changes[next].arrived <= r.us; ++next)
+                wave.change(changes[next].us, changes[next].divisor, changes[next].arrived);
+            wave.cardHolds(r.heldUs * SquareWave::SAMPLE_RATE / 1000000);
+            std::vector<int16_t> out(static_cast<size_t>(r.samples));
+            wave.mix(out.data(), r.samples, r.us);
+            for (int k = 0; k < r.samples; ++k)
+                heardUs.push_back(static_cast<double>(r.us + r.heldUs) + k * 1e6 / 48000);
+            heard.insert(heard.end(), out.begin(), out.end());
+            if (i == start.stops) {
+                ASSERT_TRUE(wave.mayPause(2496));
+                wave.paused();
+                heard.clear();
+                heardUs.clear();
+            }
+        }
+        const std::vector<ToneStretch> tones = toneStretches(heard);
+        ASSERT_EQ(tones.size(), 6u);
+        const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
+        for (size_t i = 0; i < tones.size(); ++i) {
+            EXPECT_NEAR(tones[i].length / perMs, beep / 1000.0, 1) << "tone " << i;
+            if (i > 0) {
+                EXPECT_NEAR((tones[i].start - tones[i - 1].start) / perMs, unit / 1000.0, 1) << i;
+            }
+        }
+        EXPECT_LT((heardUs[tones[0].start] - start.walkUs) / 1000, start.heardMs);
     }
 }
 

@@ -12,30 +12,29 @@ namespace {
 // How our stream is kept, which depends on whose server it is.
 struct Buffering {
     int queueUs, requestUs;
-    int pauseAfterUs; // silence for so long, and the stream may stop until the next change
     // The server's timing, kept up to date and read between its updates, tells the wave what
-    // the stream still holds, which it needs only where the stream stops through the gaps.
+    // the stream holds, so that its latency follows the server's clock.
     pa_stream_flags_t flags;
 };
 // PulseAudio: 40 ms from our write to the speaker, asked for 12 ms at a time. The server keeps
 // 8 ms of that in its own mixing buffer, a key is heard about 44 to 50 ms after it is pressed
 // (the queue, a request's worth and the room for a late change), and we wake about 80 times a
-// second while a tone sounds. Larger requests would leave the server less than a millisecond
+// second while the stream runs. Larger requests would leave the server less than a millisecond
 // to mix in, and it would wake thousands of times a second for it; a queue of 36 ms moved
-// tones. A stopped stream starts again at once, so it may stop as soon as all it holds is
-// silence; the server's timing then says where its samples stand, as the server asks for its
-// own mixing buffer only once the stream runs again.
-constexpr Buffering PULSEAUDIO{40000, 12000, 40000 + 12000,
+// tones.
+constexpr Buffering PULSEAUDIO{40000, 12000,
                                static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
                                                               PA_STREAM_INTERPOLATE_TIMING |
                                                               PA_STREAM_AUTO_TIMING_UPDATE)};
 // PipeWire's pulse server (where the game is built without libpipewire, or asked to): with its
 // graph in steps of 256 samples it keeps about 5 ms of the 42 ms; a request of a little over
 // three steps is answered four at a time, 47 wake-ups a second, and a key is heard about 48 ms
-// after it is pressed. A stream it starts again begins on the graph's own
-// beat, a millisecond or more off where its samples say, so ours runs on through the gaps
-// between tones and stops only after a second of silence, when its latency is set afresh.
-constexpr Buffering PIPEWIRE{42000, 16200, 1000000, PA_STREAM_ADJUST_LATENCY};
+// after it is pressed.
+constexpr Buffering PIPEWIRE{42000, 16200, PA_STREAM_ADJUST_LATENCY};
+// A stream a server starts again begins on the server's own beat, up to a few milliseconds off
+// where its samples say (PulseAudio's mixing, PipeWire's graph), so ours runs on through the
+// gaps between tones and stops only after a second of silence, when its latency is set afresh.
+constexpr int64_t STOP_AFTER_US = 1000000;
 const pa_sample_spec FORMAT{PA_SAMPLE_S16NE, SquareWave::SAMPLE_RATE, 1};
 int64_t samplesOf(int64_t us) {
     return us * FORMAT.rate / 1000000;
@@ -67,8 +66,8 @@ void drop(pa_operation* o) {
     if (o) pa_operation_unref(o);
 }
 
-// What the server asked for, mixed in one piece so the wave sees each request whole. Once all
-// it holds is silence the stream stops and drops it, until the next change.
+// What the server asked for, mixed in one piece so the wave sees each request whole. After a
+// second of silence the stream stops and drops what it holds, until the next change.
 void fill() {
     const size_t bytes = pa_stream_writable_size(stream);
     if (corked || bytes == static_cast<size_t>(-1) || bytes < sizeof(int16_t)) return;
@@ -81,7 +80,7 @@ void fill() {
     *mixed += static_cast<int64_t>(scratch.size());
     pa_stream_write(stream, scratch.data(), scratch.size() * sizeof(int16_t), nullptr, 0,
                     PA_SEEK_RELATIVE);
-    if (wave->mayPause(samplesOf(buffering().pauseAfterUs))) {
+    if (wave->mayPause(samplesOf(STOP_AFTER_US))) {
         drop(pa_stream_cork(stream, 1, nullptr, nullptr));
         drop(pa_stream_flush(stream, nullptr, nullptr));
         wave->paused();

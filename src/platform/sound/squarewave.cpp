@@ -116,6 +116,10 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
         lateMax[0] = 0;
         bucketStartUs = nowUs;
     }
+    // A card's first request after it started is written before it plays (a server may take
+    // a while to begin): how far ahead it asks is measured from the next one on.
+    if (starting) leadMax[0] = leadMax[1] = leadAfter;
+    starting = false;
     leadMax[0] = std::max(leadMax[0], leadAfter);
     lateMax[0] = std::max(lateMax[0], late);
     int64_t leadMost = std::max(leadMax[0], leadMax[1]);
@@ -133,11 +137,12 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
         // A card that paused through a short silence keeps its latency, so the gap between
         // tones keeps its length; after a long one the latency is set afresh, as it is lowered
         // after a silence on a card that runs.
-        const bool keep = started && resuming && nowUs - quietSinceUs < QUIET_US;
+        const bool keep = started && resuming && sounded && nowUs - quietSinceUs < QUIET_US;
         offset = keep ? leadAfter + offset - lastLeadAfter : need();
+        sounded = sounded && keep;
         settling = keep;
         keeping = keeping && keep;
-        started = true;
+        started = starting = true;
         resuming = false;
     } else if (held >= 0) {
         // The card runs: what it holds says exactly how far after its moment a change is heard,
@@ -152,8 +157,9 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
         if (settling) {
             offset += heardAfter - after;
         } else if (keeping) {
-            if (offset - need() > samplesOf(MARGIN_US)) --heardAfter;
-            offset += std::clamp<int64_t>(heardAfter - after, -1, 1);
+            if (offset > need()) --heardAfter;
+            offset = std::max(offset + std::clamp<int64_t>(heardAfter - after, -1, 1),
+                              std::min(offset, need()));
         } else {
             heardAfter = after;
         }
@@ -164,12 +170,18 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     lastLeadAfter = leadAfter;
     if (count > 0 || audibleHz(playing) > 0) quietSinceUs = nowUs;
     // What a change needs at the least moves the latency at once; the room beyond it waits for
-    // a silence, as lowering does, so that a tone or gap is never moved for room alone.
+    // a silence, as lowering does, so that a tone or gap is never moved for room alone. Until
+    // a tone has started since it was set, it is exactly what a change needs: a server's first
+    // requests come at a pace of their own, and moving it moves nothing heard.
     const bool quiet = nowUs - quietSinceUs >= QUIET_US;
-    if (leadMost + lateMost > offset ||
+    if (leadMost + lateMost > offset || (!sounded && offset != need()) ||
         (quiet && (need() > offset || offset - need() > samplesOf(SLACK_US)))) {
         offset = need();
+        // A tone the card comes late for (it began to play late) still starts whole, at once.
+        if (!sounded && count > 0)
+            offset = std::max(offset, generated - samplesOf(changes[head].us));
         keeping = false; // how far after its moment a change is heard is measured afresh
+        sounded = sounded && !quiet;
     }
 }
 
@@ -208,7 +220,7 @@ void SquareWave::mix(int16_t* out, int samples, int64_t nowUs) {
         double now = 0;
         if (hz > 0 && hz < SAMPLE_RATE / 2.0) {
             now = high ? AMPLITUDE : -AMPLITUDE;
-            if (level == 0) edge(now, 0); // a tone starts
+            if (level == 0) edge(now, 0), sounded = true; // a tone starts
             phase += SPEAKER_HZ;
             for (;;) {
                 int64_t half =

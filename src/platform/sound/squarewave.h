@@ -64,10 +64,11 @@ class SquareWave {
     int64_t generated = 0;
     int64_t lastSound = 0; // the last sample that was not silence
     bool resuming = false;
+    bool sounded = false; // a tone started since the latency was last set afresh
     // The latency: a change lands at its moment's sample plus offset. It moves only when it
     // must, or by a sample at a time (see track), so every tone keeps its length.
     int64_t offset = 0;
-    bool started = false;
+    bool started = false, starting = false;
     int64_t lastLeadAfter = 0;
     int64_t held = -1;      // what the card says it holds, -1 when it does not say
     int64_t heardAfter = 0; // how far after its moment a change is heard, by what the card holds

@@ -44,6 +44,10 @@ int64_t rawAt(int64_t us) {
     return rawBase + (us - pacedBase + pace - 1) / pace;
 }
 int quietPolls = 0;
+// The first look in a new tick leaves a due present for the next: the game first does what the
+// tick brings, whose speaker change is due at once, and a present (at times the whole window)
+// would hand it over late.
+int64_t polledTick = -1;
 uint32_t activitySeen = 0;
 bool keyReadSincePresent = false;
 int64_t lastPresentUs = -PRESENT_INTERVAL_US;
@@ -76,7 +80,7 @@ void sleepUntil(int64_t target, bool wakeForKey) {
         b.waitUntil(laterDueUs(rawAt(target)));
         tap().idle();
         checkQuit();
-        presentIfDue(false);
+        if (deviceMicros() < target) presentIfDue(false); // at the moment the game goes first
         runLaterIfDue();
         if (wakeForKey && keysPushed() != keys) {
             lagUs = 0; // the key came at this moment, and the game sees it now
@@ -168,6 +172,7 @@ void resetClock() {
     rawBase = pacedBase = lastRaw = lastPaced = paceRawBase = pacePacedBase = 0;
     pace = 1;
     quietPolls = 0;
+    polledTick = -1;
     activitySeen = activityCount();
     keyReadSincePresent = false;
     lastPresentUs = -PRESENT_INTERVAL_US;
@@ -195,7 +200,9 @@ void poll() {
     Backend& b = backend();
     b.pollInput();
     checkQuit();
-    presentIfDue(false);
+    const int64_t tick = ticksAt(gameMicros());
+    if (tick == polledTick) presentIfDue(false);
+    polledTick = tick;
     runLaterIfDue();
     // A replay keeps the recorded pace by waiting for each new tick and key; its polls in
     // between come as fast as the recording had them, however fast that was.
@@ -204,7 +211,7 @@ void poll() {
     if (framebufferDirty) until = std::min(until, lastPresentUs + PRESENT_INTERVAL_US - lagUs);
     sleepUntil(until, true);
     quietPolls = 0; // the loop has yet to see what the wait brought
-    presentIfDue(false);
+    if (ticksAt(gameMicros()) == polledTick) presentIfDue(false);
 }
 
 void waitForKey() {
