@@ -26,6 +26,18 @@ std::vector<int16_t> play(SquareWave& wave, int64_t untilUs, int burst) {
     return out;
 }
 
+// Every stretch a beep of 3 ticks (164.8 ms), each 9 ticks (494.3 ms) after the one before,
+// within tolMs: the walk's and a level's beeps.
+void expectEvenBeeps(const std::vector<ToneStretch>& heard, double tolMs) {
+    const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].length / perMs, 164.777, tolMs) << "beep " << i;
+        if (i > 0) {
+            EXPECT_NEAR((heard[i].start - heard[i - 1].start) / perMs, 494.33, tolMs) << i;
+        }
+    }
+}
+
 } // namespace
 
 TEST(SquareWave, ChirpsKeepTheirLengthAndPitchWhateverTheCallbacksDo) {
@@ -85,13 +97,7 @@ TEST(SquareWave, WakeUpsThatComeLaterAfterAWhileMoveNoBeep) {
     }
     std::vector<ToneStretch> heard = toneStretches(out);
     ASSERT_EQ(heard.size(), 10u);
-    const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
-    for (size_t i = 0; i < heard.size(); ++i) {
-        EXPECT_NEAR(heard[i].length / perMs, beep / 1000.0, 0.5) << "beep " << i;
-        if (i > 0) {
-            EXPECT_NEAR((heard[i].start - heard[i - 1].start) / perMs, unit / 1000.0, 0.5) << i;
-        }
-    }
+    expectEvenBeeps(heard, 0.5);
 }
 
 // A card that stops for ten seconds (the process stopped, the laptop asleep) drops what it
@@ -277,13 +283,7 @@ TEST(SquareWave, TheWalksFirstTonesAreWholeWhateverAServersFirstRequests) {
         }
         const std::vector<ToneStretch> tones = toneStretches(heard);
         ASSERT_EQ(tones.size(), 6u);
-        const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
-        for (size_t i = 0; i < tones.size(); ++i) {
-            EXPECT_NEAR(tones[i].length / perMs, beep / 1000.0, 1) << "tone " << i;
-            if (i > 0) {
-                EXPECT_NEAR((tones[i].start - tones[i - 1].start) / perMs, unit / 1000.0, 1) << i;
-            }
-        }
+        expectEvenBeeps(tones, 1);
         EXPECT_LT((heardUs[tones[0].start] - start.walkUs) / 1000, start.heardMs);
     }
 }
