@@ -32,13 +32,18 @@ handlers_installed() { # SIGHUP, SIGINT and SIGTERM caught: bits 0, 1 and 14 of 
 }
 gone() { ! kill -0 "$pid" 2>/dev/null; }
 
+# What the X server last said, where the game could not open its window on it.
+xvfb_said() {
+    grep -q "cannot open a window" err.txt 2>/dev/null || return 0
+    echo "; Xvfb said: $(tail -n 5 xvfb.log 2>/dev/null | tr '\n' ' ')"
+}
 # The end of a run: status 0, the farewell, and the settings file expected.
 finish() {
     local before=$failures
     until_ "the game to end" gone || kill -9 "$pid" 2>/dev/null
     wait "$pid"
     local status=$?
-    [ "$status" -eq 0 ] || fail "status $status, stderr '$(cat err.txt)'"
+    [ "$status" -eq 0 ] || fail "status $status, stderr '$(cat err.txt)'$(xvfb_said)"
     [ "$(cat out.txt)" = "$farewell" ] || fail "stdout was '$(cat out.txt)'"
     [ "$(cat fusewalk.dat 2>/dev/null)" = "$1" ] ||
         fail "settings file was '$(cat fusewalk.dat 2>/dev/null | od -c | head -3)'"
@@ -302,7 +307,8 @@ rm -f fusewalk-*.png
 # evenly spaced; the server killed and started again in a level, the tones back; a frozen
 # server at the start, the window up at once and the game playing on silently.
 sink="sink_name=nul rate=48000 channels=1 format=s16le"
-served() { x pactl info >/dev/null 2>&1 && x pactl list short sinks 2>/dev/null | grep -q nul; }
+answers() { x pactl info >/dev/null 2>&1; }
+served() { answers && x pactl list short sinks 2>/dev/null | grep -q nul; }
 start_server() { # KIND
     if [ "$1" = pulseaudio ]; then
         pulseaudio --exit-idle-time=-1 -n --load="module-null-sink $sink" \
@@ -316,7 +322,7 @@ start_server() { # KIND
         servers="$servers $!"
         pipewire-pulse >>server.log 2>&1 &
         servers="$servers $!"
-        patience=20 until_ "PipeWire's pulse server" x pactl info >/dev/null 2>&1 || return 1
+        patience=20 until_ "PipeWire's pulse server" answers || return 1
         x pactl load-module module-null-sink $sink >/dev/null && x pactl set-default-sink nul
     fi
     patience=20 until_ "the null sink" served
