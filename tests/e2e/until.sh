@@ -15,5 +15,5 @@ until_() {
 x() { timeout -k 2 10 "$@"; }
 focus_window() {
     x xdotool windowactivate --sync "$1" 2>/dev/null || x xdotool windowfocus --sync "$1" ||
-        { fail "the window $1 never took the focus (10 s)" && return 1; }
+        { fail "the window $1 never took the focus (two tries of 10 s)" && return 1; }
 }
