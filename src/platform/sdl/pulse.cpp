@@ -3,6 +3,9 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
+#include "platform/sound/lookahead.h"
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,22 +18,30 @@ struct Buffering {
     // The server's timing, kept up to date and read between its updates, tells the wave what
     // the stream holds, so that its latency follows the server's clock.
     pa_stream_flags_t flags;
+    // Whether the stream is kept long, with a guess written over where the wave makes
+    // something else (see Lookahead).
+    bool writesAgain;
 };
-// PulseAudio: 40 ms from our write to the speaker, asked for 12 ms at a time. The server keeps
-// 8 ms of that in its own mixing buffer, a key is heard about 44 to 50 ms after it is pressed
-// (the queue, a request's worth and the room for a late change), and we wake about 80 times a
-// second while the stream runs. Larger requests would leave the server less than a millisecond
-// to mix in, and it would wake thousands of times a second for it; a queue of 36 ms moved
-// tones.
-constexpr Buffering PULSEAUDIO{40000, 12000,
-                               static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
-                                                              PA_STREAM_INTERPOLATE_TIMING |
-                                                              PA_STREAM_AUTO_TIMING_UPDATE)};
-// PipeWire's pulse server (where the game is built without libpipewire, or asked to): with its
-// graph in steps of 256 samples it keeps about 5 ms of the 42 ms; a request of a little over
-// three steps is answered four at a time, 47 wake-ups a second, and a key is heard about 48 ms
-// after it is pressed.
-constexpr Buffering PIPEWIRE{42000, 16200, PA_STREAM_ADJUST_LATENCY};
+// PulseAudio: the server mixes 16 ms ahead of what plays, and what it holds beyond that can
+// still be written over. So the stream is kept 200 ms long with a guess of what the wave will
+// make, and the server is asked for samples only ten times a second; the wave is mixed NEAR_US
+// ahead of what plays, every STEP_US by a timer of ours, and written over the guess where it
+// makes something else. A key is heard 35 to 40 ms after it is pressed. A stream of 40 ms,
+// refilled at every mix, woke the server four times as often and cost it twice what it cost the
+// game. Without the latency adjusted, the server mixes the queue less two requests ahead.
+constexpr Buffering PULSEAUDIO{216000, 100000,
+                               static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
+                                                              PA_STREAM_AUTO_TIMING_UPDATE |
+                                                              PA_STREAM_NOT_MONOTONIC),
+                               true};
+constexpr int64_t NEAR_US = 30000, STEP_US = 10000;
+// The guess is kept AHEAD_US beyond what plays, and written once it is down to REFILL_US.
+constexpr int64_t AHEAD_US = 200000, REFILL_US = 100000;
+// PipeWire's pulse server (where the game is built without libpipewire, or asked to), where the
+// guess was not tried: with its graph in steps of 256 samples it keeps about 5 ms of the 42 ms;
+// a request of a little over three steps is answered four at a time, 47 wake-ups a second, and
+// a key is heard about 48 ms after it is pressed.
+constexpr Buffering PIPEWIRE{42000, 16200, PA_STREAM_ADJUST_LATENCY, false};
 // A stream a server starts again begins on the server's own beat, up to a few milliseconds off
 // where its samples say (PulseAudio's mixing, PipeWire's graph), so ours runs on through the
 // gaps between tones and stops only after a second of silence, when its latency is set afresh.
@@ -54,6 +65,15 @@ PulseServer whose = PulseServer::none; // until the server has told its name
 const Buffering& buffering() {
     return whose == PulseServer::pipeWire ? PIPEWIRE : PULSEAUDIO;
 }
+Lookahead lookahead{samplesOf(NEAR_US), samplesOf(STEP_US)};
+pa_time_event* stepper = nullptr;          // the lookahead's timer
+int64_t startedAt = 0, startedUs = 0;      // where and when the stream last started
+int64_t lastPlayed = 0, lastPlayedUs = -1; // what played at the last step, and when
+void restart() {
+    startedAt = lookahead.end();
+    startedUs = lastPlayedUs = -1; // at the first write
+    lookahead.restart(*wave, startedAt, now());
+}
 
 // A change of the context's or the stream's state wakes whoever waits for it (ready()).
 void onContext(pa_context*, void*) {
@@ -66,26 +86,75 @@ void drop(pa_operation* o) {
     if (o) pa_operation_unref(o);
 }
 
-// What the server asked for, mixed in one piece so the wave sees each request whole. After a
-// second of silence the stream stops and drops what it holds, until the next change.
+// After a second of silence the stream stops and drops what it holds, until the next change.
+void pauseIfQuiet() {
+    if (!wave->mayPause(samplesOf(STOP_AFTER_US))) return;
+    drop(pa_stream_cork(stream, 1, nullptr, nullptr));
+    drop(pa_stream_flush(stream, nullptr, nullptr));
+    wave->paused();
+    corked = true;
+    if (stepper) pa_context_rttime_restart(context, stepper, PA_USEC_INVALID);
+}
+
+// What the stream holds beyond what plays, as the server's timing has it; false until the
+// timing has come. (Where it plays beyond what it was given, libpulse says 0.)
+bool serverHolds(int64_t& held) {
+    pa_usec_t us = 0;
+    if (pa_stream_get_latency(stream, &us, nullptr) != 0) return false;
+    held = samplesOf(static_cast<int64_t>(us));
+    return true;
+}
+
+// Writes samples at stream position `from` of the lookahead's, over what the stream holds.
+void send(const Lookahead::Write& w, int64_t endBefore) {
+    if (w.samples.empty()) return;
+    pa_stream_write(stream, w.samples.data(), w.samples.size() * sizeof(int16_t), nullptr,
+                    (w.from - endBefore) * static_cast<int64_t>(sizeof(int16_t)), PA_SEEK_RELATIVE);
+}
+
+// The lookahead's step: the wave mixed on up to a little ahead of what plays.
+void advance() {
+    const int64_t endBefore = lookahead.end(), before = lookahead.mixed(), at = now();
+    // Until the server's timing has come, the stream is taken to play from where it started,
+    // as it started.
+    int64_t held = 0;
+    if (startedUs < 0) startedUs = at;
+    int64_t playing = serverHolds(held) ? endBefore - held : startedAt + samplesOf(at - startedUs);
+    // It plays no faster than the clock and stops where its samples end, whatever a timing
+    // that has not caught up since the game was stopped says.
+    playing = std::min(playing, endBefore);
+    if (lastPlayedUs >= 0) playing = std::min(playing, lastPlayed + samplesOf(at - lastPlayedUs));
+    lastPlayed = playing;
+    lastPlayedUs = at;
+    send(lookahead.advance(*wave, playing, at), endBefore);
+    *mixed += lookahead.mixed() - before;
+    // The server is not asked how much it wants: it counts what is written over as new.
+    if (const int64_t end = lookahead.end(); end - playing < samplesOf(REFILL_US))
+        send(lookahead.fill(playing + samplesOf(AHEAD_US)), end);
+    pauseIfQuiet();
+}
+void onStep(pa_mainloop_api*, pa_time_event* e, const struct timeval*, void*) {
+    advance();
+    if (!corked) pa_context_rttime_restart(context, e, pa_rtclock_now() + STEP_US);
+}
+
+// What the server asked for, mixed in one piece so the wave sees each request whole, or, with
+// the lookahead, guessed.
 void fill() {
+    if (corked) return;
+    if (buffering().writesAgain) {
+        advance();
+        return;
+    }
     const size_t bytes = pa_stream_writable_size(stream);
-    if (corked || bytes == static_cast<size_t>(-1) || bytes < sizeof(int16_t)) return;
+    if (bytes == static_cast<size_t>(-1) || bytes < sizeof(int16_t)) return;
     scratch.resize(bytes / sizeof(int16_t));
-    pa_usec_t held = 0;
-    int negative = 0; // fails until the server's timing has come, and where it is not asked for
-    if (pa_stream_get_latency(stream, &held, &negative) == 0 && !negative)
-        wave->cardHolds(samplesOf(static_cast<int64_t>(held)));
+    if (int64_t held = 0; serverHolds(held)) wave->cardHolds(held);
     wave->mix(scratch.data(), static_cast<int>(scratch.size()), now());
     *mixed += static_cast<int64_t>(scratch.size());
     pa_stream_write(stream, scratch.data(), scratch.size() * sizeof(int16_t), nullptr, 0,
                     PA_SEEK_RELATIVE);
-    if (wave->mayPause(samplesOf(STOP_AFTER_US))) {
-        drop(pa_stream_cork(stream, 1, nullptr, nullptr));
-        drop(pa_stream_flush(stream, nullptr, nullptr));
-        wave->paused();
-        corked = true;
-    }
+    pauseIfQuiet();
 }
 void onWrite(pa_stream*, size_t, void*) {
     fill();
@@ -133,14 +202,22 @@ bool connectStream() {
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(buffering().queueUs, &FORMAT));
-    attr.prebuf = static_cast<uint32_t>(-1);
+    // With the lookahead, the stream plays as soon as the wave's first samples are in.
+    attr.prebuf = buffering().writesAgain
+                      ? static_cast<uint32_t>(pa_usec_to_bytes(NEAR_US, &FORMAT))
+                      : static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(buffering().requestUs, &FORMAT));
     attr.fragsize = static_cast<uint32_t>(-1);
     pa_stream_set_state_callback(stream, onStream, nullptr);
     pa_stream_set_write_callback(stream, onWrite, nullptr);
-    return pa_stream_connect_playback(stream, nullptr, &attr, buffering().flags, nullptr,
-                                      nullptr) >= 0 &&
-           ready(streamState);
+    restart(); // the server may ask as soon as the stream is there
+    if (pa_stream_connect_playback(stream, nullptr, &attr, buffering().flags, nullptr, nullptr) <
+            0 ||
+        !ready(streamState))
+        return false;
+    if (buffering().writesAgain)
+        stepper = pa_context_rttime_new(context, pa_rtclock_now() + STEP_US, onStep, nullptr);
+    return true;
 }
 
 } // namespace
@@ -201,6 +278,7 @@ void closePulse() {
     stream = nullptr;
     context = nullptr;
     loop = nullptr;
+    stepper = nullptr;
 }
 
 void pulseChange(int64_t us, uint32_t divisor) {
@@ -209,6 +287,10 @@ void pulseChange(int64_t us, uint32_t divisor) {
     if (corked) {
         corked = false;
         drop(pa_stream_cork(stream, 0, nullptr, nullptr));
+        if (buffering().writesAgain) {
+            restart();
+            if (stepper) pa_context_rttime_restart(context, stepper, pa_rtclock_now() + STEP_US);
+        }
         fill(); // the server may have asked already, while the stream stood
     }
     pa_threaded_mainloop_unlock(loop);

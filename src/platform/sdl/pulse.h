@@ -1,6 +1,7 @@
 // The speaker straight to a PulseAudio server (PipeWire's speaks the same). One thread of ours
-// wakes only when the server asks for more, and the stream stops through silence: SDL's own
-// driver woke two threads four times a buffer, all the time, which cost more than the game.
+// wakes when the server asks for more, and on PulseAudio to keep the wave a little ahead of what
+// plays; the stream stops through silence. SDL's own driver woke two threads four times a
+// buffer, all the time, which cost more than the game.
 #pragma once
 #include "platform/sound/squarewave.h"
 
