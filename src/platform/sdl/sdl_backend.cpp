@@ -147,7 +147,14 @@ void SdlBackend::open() {
     if (!driverAsked && hasX11 && !hasWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 #endif
     char why[512];
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Now and then in our tests a connection to the X server failed where the next one, made at
+    // once, worked: a display that does not answer is tried twice more, 300 ms apart.
+    bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+    for (int again = 0; !opened && again < 2; ++again) {
+        SDL_Delay(300);
+        opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!opened) {
         if (!driverAsked && hasX11 && !hasWayland)
             std::snprintf(why, sizeof why, "cannot open a window on display %s (SDL says: %s)", x11,
                           SDL_GetError());
