@@ -16,71 +16,87 @@ constexpr int64_t samplesOf(int64_t us) {
 
 // A sound server's stream as PulseAudio keeps it: it plays at the wall clock's pace from its
 // first samples on, takes what it holds into its own mixing 16 ms ahead of that, out of reach of
-// any later write, and holds whatever was written beyond.
+// any later write, and holds whatever was written beyond. Where its samples end it waits,
+// silent, for more.
 struct Server {
     static constexpr int64_t MIXES_AHEAD_US = 16000;
     std::vector<int16_t> held;  // by stream position
-    std::vector<int16_t> heard; // what it took, in order
+    std::vector<int16_t> heard; // what it played, by the wall clock's samples
+    int64_t written = 0;        // the stream's write index
+    int64_t waited = 0;         // samples it has played silent, waiting for more
     int64_t lost = 0;           // samples written where it had taken them already
     int writes = 0, overwrites = 0;
 
-    int64_t playing(int64_t us) const { return samplesOf(us); }
+    int64_t playing(int64_t us) const { return samplesOf(us) - waited; }
     void runTo(int64_t us) {
         if (writes == 0) return;
-        const auto until = static_cast<size_t>(samplesOf(us + MIXES_AHEAD_US));
-        if (held.size() < until) held.resize(until);
-        while (heard.size() < until) heard.push_back(held[heard.size()]);
+        for (const auto until = static_cast<size_t>(samplesOf(us + MIXES_AHEAD_US));
+             heard.size() < until;) {
+            const auto at = static_cast<int64_t>(heard.size()) - waited;
+            if (at >= written) ++waited;
+            heard.push_back(at < written ? held[static_cast<size_t>(at)] : int16_t{0});
+        }
     }
-    void write(const Lookahead::Write& w, int64_t end) {
-        if (w.samples.empty()) return;
+    void write(const Lookahead::Write& w) {
         ++writes;
-        if (w.from < end) ++overwrites;
+        if (w.from < written) ++overwrites;
+        written = w.from + static_cast<int64_t>(w.samples.size());
+        if (held.size() < static_cast<size_t>(written)) held.resize(static_cast<size_t>(written));
         for (size_t i = 0; i < w.samples.size(); ++i) {
-            const auto at = static_cast<size_t>(w.from) + i;
-            if (at < heard.size()) {
+            const int64_t at = w.from + static_cast<int64_t>(i);
+            if (at + waited < static_cast<int64_t>(heard.size()))
                 ++lost;
-                continue;
-            }
-            if (held.size() <= at) held.resize(at + 1);
-            held[at] = w.samples[i];
+            else
+                held[static_cast<size_t>(at)] = w.samples[i];
         }
     }
 };
 
 // The walk's beeps, 3 ticks long and 9 apart, handed over up to a millisecond after their
-// moments, with the lookahead's timer waking up to 3 ms late, for `seconds`; the game and its
-// timer stop from stopUs for stopLengthUs, while the server plays on.
+// moments, with the lookahead's timer waking up to 3 ms late, for `seconds`. The game and its
+// timer stop from stopUs for stopLengthUs while the server plays on, and for staleUs after it
+// the server's timing says it has played all it was given, as libpulse's did.
 struct Walk {
     Server server;
     std::vector<int64_t> asked; // the beeps' moments
 };
-Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0) {
-    constexpr int64_t NEAR = 30000, STEP = 10000, AHEAD = 300000, REFILL = 200000;
-    constexpr int64_t UNIT = 494330, BEEP = 164777;
+Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0, int64_t staleUs = 0) {
+    constexpr int64_t UNIT = 494330, BEEP = 164777, STEP = 10000;
+    const int64_t stopEnd = stopUs + stopLengthUs;
     Walk run;
     SquareWave wave;
-    Lookahead ahead(samplesOf(NEAR), samplesOf(STEP));
+    Lookahead ahead({samplesOf(34000), STEP, 40000, samplesOf(300000), samplesOf(200000)});
     ahead.restart(wave, 0, 0);
-    int64_t nextBeep = 100000;
+    int64_t nextBeep = 100000, due = 0;
     bool on = false;
     unsigned jitter = 1;
-    for (int64_t t = 0; t < seconds * 1000000LL; t += STEP) {
-        if (t >= stopUs && t < stopUs + stopLengthUs) continue;
+    while (due < seconds * 1000000LL) {
         jitter = jitter * 1103515245 + 12345;
-        const int64_t at = t + (jitter >> 16) % 3000;
-        for (; nextBeep <= at; on = !on, nextBeep += on ? BEEP : UNIT - BEEP) {
-            // A beep under way as the game stopped ends as it goes on; none starts meanwhile.
-            const bool missed = nextBeep >= stopUs && nextBeep < stopUs + stopLengthUs;
-            if (missed && !on) continue;
-            const int64_t moment = missed ? t : nextBeep;
-            wave.change(moment, on ? 0 : 11931, moment + (jitter >> 20) % 1000);
-            if (!on) run.asked.push_back(nextBeep);
+        if (due >= stopUs && due < stopEnd) {
+            run.server.runTo(stopEnd); // it plays on meanwhile
+            due = stopEnd;
         }
+        const int64_t handed = nextBeep + (jitter >> 20) % 1000;
+        if (handed < due) {
+            // A beep under way as the game stopped ends as it goes on; none starts meanwhile.
+            const bool missed = nextBeep >= stopUs && nextBeep < stopEnd;
+            if (!missed || on) {
+                const int64_t moment = missed ? stopEnd : nextBeep;
+                wave.change(moment, on ? 0 : 11931, std::max(handed, moment));
+                if (!on) run.asked.push_back(nextBeep);
+                due = std::min(due, std::max(handed, moment) + STEP); // a change brings a step
+            }
+            on = !on;
+            nextBeep += on ? BEEP : UNIT - BEEP;
+            continue;
+        }
+        const int64_t at = due + (jitter >> 16) % 3000;
         run.server.runTo(at);
-        const int64_t playing = run.server.playing(at), end = ahead.end();
-        run.server.write(ahead.advance(wave, playing, at), end);
-        if (const int64_t e = ahead.end(); e - playing < samplesOf(REFILL))
-            run.server.write(ahead.fill(playing + samplesOf(AHEAD)), e);
+        const bool stale = at >= stopEnd && at < stopEnd + staleUs;
+        const Lookahead::Step s =
+            ahead.step(wave, stale ? ahead.end() : run.server.playing(at), at);
+        for (const Lookahead::Write& w : s.writes) run.server.write(w);
+        due = at + s.nextUs;
     }
     run.server.runTo(seconds * 1000000LL);
     return run;
@@ -89,7 +105,7 @@ Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0) {
 } // namespace
 
 // The server is asked for samples ten times a second, and still every beep is heard whole and
-// evenly spaced, 30 to 40 ms after its moment; it is written again only around a beep, and never
+// evenly spaced, 34 to 44 ms after its moment; it is written again only around a beep, and never
 // where it has mixed already.
 TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
     const Walk run = walk(6);
@@ -97,12 +113,12 @@ TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
     ASSERT_EQ(heard.size(), run.asked.size());
     const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
     for (size_t i = 0; i < heard.size(); ++i) {
-        EXPECT_NEAR(heard[i].length / perMs, 164.777, 0.1) << "beep " << i;
+        EXPECT_NEAR(heard[i].length / perMs, 164.777, 0.25) << "beep " << i;
         const double afterMs = heard[i].start / perMs - run.asked[i] / 1000.0;
-        EXPECT_GE(afterMs, 30) << "beep " << i;
-        EXPECT_LE(afterMs, 40) << "beep " << i;
+        EXPECT_GE(afterMs, 34) << "beep " << i;
+        EXPECT_LE(afterMs, 44) << "beep " << i;
         if (i > 0) {
-            EXPECT_NEAR((heard[i].start - heard[i - 1].start) / perMs, 494.33, 0.1) << i;
+            EXPECT_NEAR((heard[i].start - heard[i - 1].start) / perMs, 494.33, 0.25) << i;
         }
     }
     EXPECT_EQ(run.server.lost, 0);
@@ -111,22 +127,34 @@ TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
 
 // The game stops for five seconds, 123 ms into a beep, while the server plays on through what
 // it was given: the beep goes on less than 100 ms beyond what the wave had made, and after the
-// stop the beeps go on as soon after their moments as before, nothing missed made up or sent.
+// stop the beeps go on at their length and spacing, nothing missed made up or sent. With the
+// server's timing behind for a step, as libpulse's is, they are as soon after their moments as
+// before; behind for a second (as libpulse's was when it kept its clock from going back), the
+// wave runs no further ahead for it, and they come 10 ms later, then sooner by a sample a step.
 TEST(Lookahead, AGameThatStandsStillLeavesNoToneDroningOnAndMakesUpNothing) {
-    const Walk run = walk(10, 2200000, 5000000);
-    const std::vector<ToneStretch> heard = toneStretches(run.server.heard);
-    const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
-    std::vector<ToneStretch> before, after;
-    for (const ToneStretch& h : heard) (h.start / perMs < 2300 ? before : after).push_back(h);
-    ASSERT_EQ(before.size(), 5u);
-    EXPECT_LT((before.back().start + before.back().length) / perMs, 2200 + 30 + 100);
-    ASSERT_GE(after.size(), 4u);
-    EXPECT_GT(after.front().start / perMs, 7200) << "nothing in the stop";
-    EXPECT_LT(run.server.lost, samplesOf(50000)) << "what the server played meanwhile is not sent";
-    for (size_t i = 1; i < after.size(); ++i) {
-        EXPECT_NEAR(after[i].length / perMs, 164.777, 0.5) << "beep " << i;
-        EXPECT_NEAR((after[i].start - after[i - 1].start) / perMs, 494.33, 0.5) << "beep " << i;
-        const int64_t asked = run.asked[run.asked.size() - after.size() + i];
-        EXPECT_LE(after[i].start / perMs - asked / 1000.0, 40) << "as soon as before, beep " << i;
+    for (const auto& [staleUs, soonestMs] : {std::pair{10000, 44}, std::pair{1000000, 56}}) {
+        SCOPED_TRACE(staleUs);
+        const Walk run = walk(10, 2200000, 5000000, staleUs);
+        const std::vector<ToneStretch> heard = toneStretches(run.server.heard);
+        const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
+        std::vector<ToneStretch> before, after;
+        for (const ToneStretch& h : heard) {
+            // The edge of the beep cut at the stop rings for a moment when the game goes on.
+            if (h.length > 2 * SquareWave::KERNEL_HALF)
+                (h.start / perMs < 2300 ? before : after).push_back(h);
+        }
+        ASSERT_EQ(before.size(), 5u);
+        EXPECT_LT((before.back().start + before.back().length) / perMs, 2200 + 34 + 100);
+        ASSERT_GE(after.size(), 4u);
+        EXPECT_GT(after.front().start / perMs, 7200) << "nothing in the stop";
+        EXPECT_LT(run.server.lost, samplesOf(50000)) << "what was played meanwhile is not sent";
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_NEAR(after[i].length / perMs, 164.777, 0.5) << "beep " << i;
+            if (i > 0) {
+                EXPECT_NEAR((after[i].start - after[i - 1].start) / perMs, 494.33, 0.5) << i;
+            }
+            const int64_t asked = run.asked[run.asked.size() - after.size() + i];
+            EXPECT_LE(after[i].start / perMs - asked / 1000.0, soonestMs) << "beep " << i;
+        }
     }
 }

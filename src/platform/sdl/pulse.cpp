@@ -5,7 +5,6 @@
 
 #include "platform/sound/lookahead.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,19 +23,25 @@ struct Buffering {
 };
 // PulseAudio: the server mixes 16 ms ahead of what plays, and what it holds beyond that can
 // still be written over. So the stream is kept 200 ms long with a guess of what the wave will
-// make, and the server is asked for samples only ten times a second; the wave is mixed NEAR_US
-// ahead of what plays, every STEP_US by a timer of ours, and written over the guess where it
+// make, and the server is asked for samples only ten times a second; the wave is mixed 34 ms
+// ahead of what plays, every 10 ms by a timer of ours, and written over the guess where it
 // makes something else. A key is heard 35 to 40 ms after it is pressed. A stream of 40 ms,
 // refilled at every mix, woke the server four times as often and cost it twice what it cost the
 // game. Without the latency adjusted, the server mixes the queue less two requests ahead.
+constexpr int64_t FORMAT_RATE = SquareWave::SAMPLE_RATE;
 constexpr Buffering PULSEAUDIO{216000, 100000,
                                static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
                                                               PA_STREAM_AUTO_TIMING_UPDATE |
                                                               PA_STREAM_NOT_MONOTONIC),
                                true};
-constexpr int64_t NEAR_US = 30000, STEP_US = 10000;
-// The guess is kept AHEAD_US beyond what plays, and written once it is down to REFILL_US.
-constexpr int64_t AHEAD_US = 200000, REFILL_US = 100000;
+// A change is written at the first step after the wave reaches it, so the wave is mixed far
+// enough ahead to cover what the server has mixed (16 ms), a step and a timer up to 8 ms late.
+// Through silence, with nothing waiting, the guess is the silence itself and the timer wakes a
+// quarter as often; a change brings it back at once. The guess is kept 200 ms beyond what
+// plays, and written once it is down to 100 ms.
+constexpr int64_t STEP_US = 10000;
+constexpr Lookahead::Keeping KEEPING{34 * FORMAT_RATE / 1000, STEP_US, 40000,
+                                     200 * FORMAT_RATE / 1000, 100 * FORMAT_RATE / 1000};
 // PipeWire's pulse server (where the game is built without libpipewire, or asked to), where the
 // guess was not tried: with its graph in steps of 256 samples it keeps about 5 ms of the 42 ms;
 // a request of a little over three steps is answered four at a time, 47 wake-ups a second, and
@@ -65,14 +70,12 @@ PulseServer whose = PulseServer::none; // until the server has told its name
 const Buffering& buffering() {
     return whose == PulseServer::pipeWire ? PIPEWIRE : PULSEAUDIO;
 }
-Lookahead lookahead{samplesOf(NEAR_US), samplesOf(STEP_US)};
-pa_time_event* stepper = nullptr;          // the lookahead's timer
-int64_t startedAt = 0, startedUs = 0;      // where and when the stream last started
-int64_t lastPlayed = 0, lastPlayedUs = -1; // what played at the last step, and when
+Lookahead lookahead{KEEPING};
+pa_time_event* stepper = nullptr; // the lookahead's timer
+int64_t written = 0;              // the stream's write index, in the lookahead's positions
 void restart() {
-    startedAt = lookahead.end();
-    startedUs = lastPlayedUs = -1; // at the first write
-    lookahead.restart(*wave, startedAt, now());
+    written = lookahead.end();
+    lookahead.restart(*wave, written, now());
 }
 
 // A change of the context's or the stream's state wakes whoever waits for it (ready()).
@@ -86,6 +89,15 @@ void drop(pa_operation* o) {
     if (o) pa_operation_unref(o);
 }
 
+// The next step, at most `us` from now (PA_USEC_INVALID: none).
+pa_usec_t nextStep = PA_USEC_INVALID;
+void stepWithin(pa_usec_t us) {
+    const pa_usec_t at = us == PA_USEC_INVALID ? us : pa_rtclock_now() + us;
+    if (!stepper || (at != PA_USEC_INVALID && nextStep != PA_USEC_INVALID && nextStep <= at))
+        return;
+    nextStep = at;
+    pa_context_rttime_restart(context, stepper, at);
+}
 // After a second of silence the stream stops and drops what it holds, until the next change.
 void pauseIfQuiet() {
     if (!wave->mayPause(samplesOf(STOP_AFTER_US))) return;
@@ -93,7 +105,7 @@ void pauseIfQuiet() {
     drop(pa_stream_flush(stream, nullptr, nullptr));
     wave->paused();
     corked = true;
-    if (stepper) pa_context_rttime_restart(context, stepper, PA_USEC_INVALID);
+    stepWithin(PA_USEC_INVALID);
 }
 
 // What the stream holds beyond what plays, as the server's timing has it; false until the
@@ -106,36 +118,27 @@ bool serverHolds(int64_t& held) {
 }
 
 // Writes samples at stream position `from` of the lookahead's, over what the stream holds.
-void send(const Lookahead::Write& w, int64_t endBefore) {
-    if (w.samples.empty()) return;
+void send(const Lookahead::Write& w) {
     pa_stream_write(stream, w.samples.data(), w.samples.size() * sizeof(int16_t), nullptr,
-                    (w.from - endBefore) * static_cast<int64_t>(sizeof(int16_t)), PA_SEEK_RELATIVE);
+                    (w.from - written) * static_cast<int64_t>(sizeof(int16_t)), PA_SEEK_RELATIVE);
+    written = w.from + static_cast<int64_t>(w.samples.size());
 }
 
-// The lookahead's step: the wave mixed on up to a little ahead of what plays.
-void advance() {
-    const int64_t endBefore = lookahead.end(), before = lookahead.mixed(), at = now();
-    // Until the server's timing has come, the stream is taken to play from where it started,
-    // as it started.
+// The lookahead's step. The server is not asked how much it wants: it counts what is written
+// over as new.
+int64_t advance() {
+    const int64_t before = lookahead.mixed();
     int64_t held = 0;
-    if (startedUs < 0) startedUs = at;
-    int64_t playing = serverHolds(held) ? endBefore - held : startedAt + samplesOf(at - startedUs);
-    // It plays no faster than the clock and stops where its samples end, whatever a timing
-    // that has not caught up since the game was stopped says.
-    playing = std::min(playing, endBefore);
-    if (lastPlayedUs >= 0) playing = std::min(playing, lastPlayed + samplesOf(at - lastPlayedUs));
-    lastPlayed = playing;
-    lastPlayedUs = at;
-    send(lookahead.advance(*wave, playing, at), endBefore);
+    const Lookahead::Step s = lookahead.step(*wave, serverHolds(held) ? written - held : -1, now());
+    for (const Lookahead::Write& w : s.writes) send(w);
     *mixed += lookahead.mixed() - before;
-    // The server is not asked how much it wants: it counts what is written over as new.
-    if (const int64_t end = lookahead.end(); end - playing < samplesOf(REFILL_US))
-        send(lookahead.fill(playing + samplesOf(AHEAD_US)), end);
     pauseIfQuiet();
+    return s.nextUs;
 }
-void onStep(pa_mainloop_api*, pa_time_event* e, const struct timeval*, void*) {
-    advance();
-    if (!corked) pa_context_rttime_restart(context, e, pa_rtclock_now() + STEP_US);
+void onStep(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
+    nextStep = PA_USEC_INVALID;
+    const int64_t next = advance();
+    if (!corked) stepWithin(static_cast<pa_usec_t>(next));
 }
 
 // What the server asked for, mixed in one piece so the wave sees each request whole, or, with
@@ -143,7 +146,7 @@ void onStep(pa_mainloop_api*, pa_time_event* e, const struct timeval*, void*) {
 void fill() {
     if (corked) return;
     if (buffering().writesAgain) {
-        advance();
+        if (!corked) stepWithin(static_cast<pa_usec_t>(advance()));
         return;
     }
     const size_t bytes = pa_stream_writable_size(stream);
@@ -204,7 +207,7 @@ bool connectStream() {
     attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(buffering().queueUs, &FORMAT));
     // With the lookahead, the stream plays as soon as the wave's first samples are in.
     attr.prebuf = buffering().writesAgain
-                      ? static_cast<uint32_t>(pa_usec_to_bytes(NEAR_US, &FORMAT))
+                      ? static_cast<uint32_t>(KEEPING.near * static_cast<int64_t>(sizeof(int16_t)))
                       : static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(buffering().requestUs, &FORMAT));
     attr.fragsize = static_cast<uint32_t>(-1);
@@ -215,8 +218,10 @@ bool connectStream() {
             0 ||
         !ready(streamState))
         return false;
-    if (buffering().writesAgain)
-        stepper = pa_context_rttime_new(context, pa_rtclock_now() + STEP_US, onStep, nullptr);
+    if (buffering().writesAgain) {
+        nextStep = pa_rtclock_now() + STEP_US;
+        stepper = pa_context_rttime_new(context, nextStep, onStep, nullptr);
+    }
     return true;
 }
 
@@ -279,6 +284,7 @@ void closePulse() {
     context = nullptr;
     loop = nullptr;
     stepper = nullptr;
+    nextStep = PA_USEC_INVALID;
 }
 
 void pulseChange(int64_t us, uint32_t divisor) {
@@ -287,12 +293,10 @@ void pulseChange(int64_t us, uint32_t divisor) {
     if (corked) {
         corked = false;
         drop(pa_stream_cork(stream, 0, nullptr, nullptr));
-        if (buffering().writesAgain) {
-            restart();
-            if (stepper) pa_context_rttime_restart(context, stepper, pa_rtclock_now() + STEP_US);
-        }
+        if (buffering().writesAgain) restart();
         fill(); // the server may have asked already, while the stream stood
     }
+    stepWithin(STEP_US);
     pa_threaded_mainloop_unlock(loop);
 }
 

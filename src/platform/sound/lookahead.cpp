@@ -13,64 +13,85 @@ constexpr int TELL_EVERY = 4;
 // whose timer does) leaves no tone droning on through all the card holds.
 constexpr int64_t TONE_GUESSED = SquareWave::SAMPLE_RATE * 60 / 1000;
 
+constexpr int64_t samplesOf(int64_t us) {
+    return us * SquareWave::SAMPLE_RATE / 1000000;
+}
+
 } // namespace
 
 void Lookahead::restart(const SquareWave& wave, int64_t position, int64_t nowUs) {
-    mixedTo = position;
+    mixedTo = startedAt = position;
+    startedUs = lastStepUs = -1;
     ahead.clear();
     guesser = wave;
     guesserUs = nowUs;
 }
 
-Lookahead::Write Lookahead::advance(SquareWave& wave, int64_t playing, int64_t nowUs) {
-    Write w;
+Lookahead::Step Lookahead::step(SquareWave& wave, int64_t told, int64_t nowUs) {
+    if (startedUs < 0) startedUs = nowUs;
+    // Until the card's timing has come, it is taken to play from where it started, as it
+    // started. It plays no faster than the clock and stops where its samples end, whatever a
+    // timing that has not caught up since the game was stopped says.
+    int64_t playing = told >= 0 ? told : startedAt + samplesOf(nowUs - startedUs);
+    playing = std::min(playing, end());
+    if (lastStepUs >= 0) playing = std::min(playing, lastPlayed + samplesOf(nowUs - lastStepUs));
+    // Only a timing believed is passed on to the wave, which keeps what it measures.
+    const bool believed = told >= 0 && told == playing;
+    lastPlayed = playing;
+    lastStepUs = nowUs;
+    Step s;
+    advance(s, wave, playing, believed, nowUs);
+    if (end() - playing < keeping.refill) {
+        Write w;
+        w.from = end();
+        guess(w, std::min(playing + keeping.ahead, mixedTo + MOST_AHEAD));
+        if (!w.samples.empty()) s.writes.push_back(std::move(w));
+    }
+    s.nextUs = wave.idle() ? keeping.idleStepUs : keeping.stepUs;
+    return s;
+}
+
+void Lookahead::advance(Step& s, SquareWave& wave, int64_t playing, bool tell, int64_t nowUs) {
+    const int64_t near = keeping.near;
     // A card that ran on far beyond the wave (the game was stopped) is caught up with at once:
     // the wave sees a card that stopped, and what it missed is not made up.
     if (playing + near - mixedTo > 4 * near) mixedTo = playing, ahead.clear();
     const int64_t n = std::min(playing + near - mixedTo, MOST_AHEAD);
-    if (n <= 0) return w;
+    if (n <= 0) return;
     std::vector<int16_t> made(static_cast<size_t>(n));
     // The wave follows the card's clock by a sample each time it is told what the card holds,
     // and a sound server's timing wanders by a millisecond or so between its updates: told at
     // every step, a hundred times a second, it moved the gap between two beeps by as much.
-    if (++steps % TELL_EVERY == 0) wave.cardHolds(mixedTo - playing);
+    if (++steps % TELL_EVERY == 0 && tell) wave.cardHolds(mixedTo - playing);
     wave.mix(made.data(), static_cast<int>(n), nowUs);
-    const size_t guessed = std::min(ahead.size(), made.size());
-    const size_t same = static_cast<size_t>(
-        std::mismatch(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(guessed),
-                      ahead.begin())
-            .first -
-        made.begin());
+    const auto guessed = static_cast<std::ptrdiff_t>(std::min(ahead.size(), made.size()));
+    const auto same =
+        std::mismatch(made.begin(), made.begin() + guessed, ahead.begin()).first - made.begin();
     const int64_t oldEnd = end();
-    if (same == made.size()) { // as guessed
-        ahead.erase(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(n));
+    if (same == static_cast<std::ptrdiff_t>(made.size())) { // as guessed
+        ahead.erase(ahead.begin(), ahead.begin() + same);
         mixedTo += n;
-        return w;
+        return;
     }
-    w.from = mixedTo + static_cast<int64_t>(same);
-    w.samples.assign(made.begin() + static_cast<std::ptrdiff_t>(same), made.end());
+    Write w;
+    w.from = mixedTo + same;
+    w.samples.assign(made.begin() + same, made.end());
     mixedTo += n;
     ahead.clear();
     guesser = wave;
     guesserUs = nowUs;
     guess(w, oldEnd);
-    return w;
-}
-
-Lookahead::Write Lookahead::fill(int64_t upTo) {
-    Write w;
-    w.from = end();
-    guess(w, std::min(upTo, mixedTo + MOST_AHEAD));
-    return w;
+    s.writes.push_back(std::move(w));
 }
 
 // The guesser is asked as the card would ask the wave: a step at a time, a step's time apart.
 void Lookahead::guess(Write& w, int64_t upTo) {
+    const int64_t step = samplesOf(keeping.stepUs);
     std::vector<int16_t> chunk(static_cast<size_t>(step));
     while (end() < upTo) {
         const int64_t k = std::min(step, upTo - end());
         guesserUs += k * 1000000 / SquareWave::SAMPLE_RATE;
-        guesser.cardHolds(near - k);
+        guesser.cardHolds(keeping.near - k);
         guesser.mix(chunk.data(), static_cast<int>(k), guesserUs);
         const int64_t quietFrom = std::clamp<int64_t>(mixedTo + TONE_GUESSED - end(), 0, k);
         std::fill(chunk.begin() + quietFrom, chunk.begin() + k, int16_t{0});

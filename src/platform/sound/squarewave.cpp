@@ -185,9 +185,12 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     }
 }
 
+bool SquareWave::idle() const {
+    return count == 0 && audibleHz(playing) == 0 && ringing == 0;
+}
+
 bool SquareWave::mayPause(int64_t queueSamples) const {
-    return count == 0 && audibleHz(playing) == 0 && ringing == 0 &&
-           generated - lastSound >= queueSamples;
+    return idle() && generated - lastSound >= queueSamples;
 }
 
 // A step of the ideal square `fraction` of a sample before the current one, made band-limited

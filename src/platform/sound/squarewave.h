@@ -28,6 +28,8 @@ class SquareWave {
     // A card that keeps queueSamples queued may stop asking: nothing waits, nothing sounds, and
     // every sample it still holds is silence. A sound server then has nothing to wake us for.
     bool mayPause(int64_t queueSamples) const;
+    // Nothing waits and nothing sounds: what comes next is silence until the next change.
+    bool idle() const;
     // The card has stopped and dropped its queue; it asks again, for a whole queue, after the
     // next change. After a short silence the latency stays as it was, so the next tone is
     // heard as far after its moment as the last one; after a second or more it is set afresh.
