@@ -84,19 +84,20 @@ Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0, int64_t st
                 const int64_t moment = missed ? stopEnd : nextBeep;
                 wave.change(moment, on ? 0 : 11931, std::max(handed, moment));
                 if (!on) run.asked.push_back(nextBeep);
-                due = std::min(due, std::max(handed, moment) + STEP); // a change brings a step
+                // A change brings a step, as late as any.
+                due = std::min(due, std::max(handed, moment) + STEP + (jitter >> 16) % 3000);
             }
             on = !on;
             nextBeep += on ? BEEP : UNIT - BEEP;
             continue;
         }
-        const int64_t at = due + (jitter >> 16) % 3000;
+        const int64_t at = due; // the timer's wake-up, late already
         run.server.runTo(at);
         const bool stale = at >= stopEnd && at < stopEnd + staleUs;
         const Lookahead::Step s =
             ahead.step(wave, stale ? ahead.end() : run.server.playing(at), at);
         for (const Lookahead::Write& w : s.writes) run.server.write(w);
-        due = at + s.nextUs;
+        due = at + s.nextUs + (jitter >> 16) % 3000;
     }
     run.server.runTo(seconds * 1000000LL);
     return run;
@@ -104,11 +105,11 @@ Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0, int64_t st
 
 } // namespace
 
-// The server is asked for samples ten times a second, and still every beep is heard whole and
-// evenly spaced, 34 to 44 ms after its moment; it is written again only around a beep, and never
-// where it has mixed already.
+// The server is asked for samples ten times a second, and still every beep of 40 s is heard
+// whole and evenly spaced, 34 to 44 ms after its moment: the wave keeps pace with what plays.
+// The server is written again only around a beep, and never where it has mixed already.
 TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
-    const Walk run = walk(6);
+    const Walk run = walk(40);
     const std::vector<ToneStretch> heard = toneStretches(run.server.heard);
     ASSERT_EQ(heard.size(), run.asked.size());
     const double perMs = SquareWave::SAMPLE_RATE / 1000.0;
@@ -126,7 +127,7 @@ TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
 }
 
 // The game stops for five seconds, 123 ms into a beep, while the server plays on through what
-// it was given: the beep goes on less than 100 ms beyond what the wave had made, and after the
+// it was given: the beep goes on less than 200 ms beyond what the wave had made, and after the
 // stop the beeps go on at their length and spacing, nothing missed made up or sent. With the
 // server's timing behind for a step, as libpulse's is, they are as soon after their moments as
 // before; behind for a second (as libpulse's was when it kept its clock from going back), the
@@ -144,7 +145,7 @@ TEST(Lookahead, AGameThatStandsStillLeavesNoToneDroningOnAndMakesUpNothing) {
                 (h.start / perMs < 2300 ? before : after).push_back(h);
         }
         ASSERT_EQ(before.size(), 5u);
-        EXPECT_LT((before.back().start + before.back().length) / perMs, 2200 + 34 + 100);
+        EXPECT_LT((before.back().start + before.back().length) / perMs, 2200 + 34 + 200);
         ASSERT_GE(after.size(), 4u);
         EXPECT_GT(after.front().start / perMs, 7200) << "nothing in the stop";
         EXPECT_LT(run.server.lost, samplesOf(50000)) << "what was played meanwhile is not sent";

@@ -25,7 +25,7 @@ struct Buffering {
 // still be written over. So the stream is kept 200 ms long with a guess of what the wave will
 // make, and the server is asked for samples only ten times a second; the wave is mixed 34 ms
 // ahead of what plays, every 10 ms by a timer of ours, and written over the guess where it
-// makes something else. A key is heard 36 to 51 ms after it is pressed. A stream of 40 ms,
+// makes something else. A key is heard 39 to 47 ms after it is pressed. A stream of 40 ms,
 // refilled at every mix, woke the server four times as often and cost it twice what it cost the
 // game. Without the latency adjusted, the server mixes the queue less two requests ahead.
 constexpr int64_t FORMAT_RATE = SquareWave::SAMPLE_RATE;

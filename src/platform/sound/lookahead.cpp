@@ -10,8 +10,11 @@ constexpr int64_t MOST_AHEAD = SquareWave::SAMPLE_RATE;
 // The wave is told what the card holds at every fourth step.
 constexpr int TELL_EVERY = 4;
 // A tone is guessed to go on only this far beyond the wave, so that a game that stops (or
-// whose timer does) leaves no tone droning on through all the card holds.
-constexpr int64_t TONE_GUESSED = SquareWave::SAMPLE_RATE * 60 / 1000;
+// whose timer does) leaves no tone droning on through all the card holds. Where a tone goes on
+// beyond it, the card is written again as the wave gets there, with less room than a change
+// has (which lands a little beyond where the wave is mixed): 60 ms split a beep now and then,
+// so it covers a whole beep of 3 ticks.
+constexpr int64_t TONE_GUESSED = SquareWave::SAMPLE_RATE * 180 / 1000;
 
 constexpr int64_t samplesOf(int64_t us) {
     return us * SquareWave::SAMPLE_RATE / 1000000;
@@ -25,6 +28,7 @@ void Lookahead::restart(const SquareWave& wave, int64_t position, int64_t nowUs)
     ahead.clear();
     guesser = wave;
     guesserUs = nowUs;
+    guessQuiet = false;
 }
 
 Lookahead::Step Lookahead::step(SquareWave& wave, int64_t told, int64_t nowUs) {
@@ -34,7 +38,13 @@ Lookahead::Step Lookahead::step(SquareWave& wave, int64_t told, int64_t nowUs) {
     // timing that has not caught up since the game was stopped says.
     int64_t playing = told >= 0 ? told : startedAt + samplesOf(nowUs - startedUs);
     playing = std::min(playing, end());
-    if (lastStepUs >= 0) playing = std::min(playing, lastPlayed + samplesOf(nowUs - lastStepUs));
+    // (A sample and a fifth of a percent to spare: the bound is rounded down at every step, and
+    // a card's clock runs a little fast; held back by them, the wave fell a millisecond a
+    // second behind what played.)
+    if (lastStepUs >= 0) {
+        const int64_t ran = samplesOf(nowUs - lastStepUs);
+        playing = std::min(playing, lastPlayed + ran + ran / 500 + 1);
+    }
     // Only a timing believed is passed on to the wave, which keeps what it measures.
     const bool believed = told >= 0 && told == playing;
     lastPlayed = playing;
@@ -80,6 +90,7 @@ void Lookahead::advance(Step& s, SquareWave& wave, int64_t playing, bool tell, i
     ahead.clear();
     guesser = wave;
     guesserUs = nowUs;
+    guessQuiet = false;
     guess(w, oldEnd);
     s.writes.push_back(std::move(w));
 }
@@ -93,7 +104,10 @@ void Lookahead::guess(Write& w, int64_t upTo) {
         guesserUs += k * 1000000 / SquareWave::SAMPLE_RATE;
         guesser.cardHolds(keeping.near - k);
         guesser.mix(chunk.data(), static_cast<int>(k), guesserUs);
-        const int64_t quietFrom = std::clamp<int64_t>(mixedTo + TONE_GUESSED - end(), 0, k);
+        // Once the guess has gone quiet it stays so, until the wave is copied again.
+        const int64_t quietFrom =
+            guessQuiet ? 0 : std::clamp<int64_t>(mixedTo + TONE_GUESSED - end(), 0, k);
+        guessQuiet = quietFrom < k;
         std::fill(chunk.begin() + quietFrom, chunk.begin() + k, int16_t{0});
         ahead.insert(ahead.end(), chunk.begin(), chunk.begin() + k);
         w.samples.insert(w.samples.end(), chunk.begin(), chunk.begin() + k);

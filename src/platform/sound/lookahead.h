@@ -52,6 +52,7 @@ class Lookahead {
     std::vector<int16_t> ahead; // what the card holds from mixedTo on, as guessed
     SquareWave guesser;         // the wave as it would go on from end() if nothing changed
     int64_t guesserUs = 0;      // the moment the guesser's next request stands for
+    bool guessQuiet = false;    // the guess has gone quiet, however the guesser goes on
     int steps = 0;
     int64_t startedAt = 0, startedUs = -1;   // where the card started, and its first step
     int64_t lastPlayed = 0, lastStepUs = -1; // what played at the last step, and when
