@@ -28,7 +28,9 @@ struct Buffering {
 // makes something else. A key is heard 39 to 47 ms after it is pressed. A stream of 40 ms,
 // refilled at every mix, woke the server four times as often and cost it twice what it cost the
 // game. Without the latency adjusted, the server mixes the queue less two requests ahead.
-constexpr int64_t FORMAT_RATE = SquareWave::SAMPLE_RATE;
+constexpr int64_t samplesOf(int64_t us) {
+    return us * SquareWave::SAMPLE_RATE / 1000000;
+}
 constexpr Buffering PULSEAUDIO{216000, 100000,
                                static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
                                                               PA_STREAM_AUTO_TIMING_UPDATE |
@@ -39,9 +41,8 @@ constexpr Buffering PULSEAUDIO{216000, 100000,
 // Through silence, with nothing waiting, the guess is the silence itself and the timer wakes a
 // quarter as often; a change brings it back at once. The guess is kept 200 ms beyond what
 // plays, and written once it is down to 100 ms.
-constexpr int64_t STEP_US = 10000;
-constexpr Lookahead::Keeping KEEPING{34 * FORMAT_RATE / 1000, STEP_US, 40000,
-                                     200 * FORMAT_RATE / 1000, 100 * FORMAT_RATE / 1000};
+constexpr Lookahead::Keeping KEEPING{samplesOf(34000), 10000, 40000, samplesOf(200000),
+                                     samplesOf(100000)};
 // PipeWire's pulse server (where the game is built without libpipewire, or asked to), where the
 // guess was not tried: with its graph in steps of 256 samples it keeps about 5 ms of the 42 ms;
 // a request of a little over three steps is answered four at a time, 47 wake-ups a second, and
@@ -52,9 +53,6 @@ constexpr Buffering PIPEWIRE{42000, 16200, PA_STREAM_ADJUST_LATENCY, false};
 // gaps between tones and stops only after a second of silence, when its latency is set afresh.
 constexpr int64_t STOP_AFTER_US = 1000000;
 const pa_sample_spec FORMAT{PA_SAMPLE_S16NE, SquareWave::SAMPLE_RATE, 1};
-int64_t samplesOf(int64_t us) {
-    return us * FORMAT.rate / 1000000;
-}
 
 pa_threaded_mainloop* loop = nullptr;
 pa_context* context = nullptr;
@@ -135,10 +133,14 @@ int64_t advance() {
     pauseIfQuiet();
     return s.nextUs;
 }
-void onStep(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
-    nextStep = PA_USEC_INVALID;
+// A step, and the next one due, unless it stopped the stream.
+void step() {
     const int64_t next = advance();
     if (!corked) stepWithin(static_cast<pa_usec_t>(next));
+}
+void onStep(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
+    nextStep = PA_USEC_INVALID;
+    step();
 }
 
 // What the server asked for, mixed in one piece so the wave sees each request whole, or, with
@@ -146,7 +148,7 @@ void onStep(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
 void fill() {
     if (corked) return;
     if (buffering().writesAgain) {
-        if (!corked) stepWithin(static_cast<pa_usec_t>(advance()));
+        step();
         return;
     }
     const size_t bytes = pa_stream_writable_size(stream);
@@ -219,7 +221,7 @@ bool connectStream() {
         !ready(streamState))
         return false;
     if (buffering().writesAgain) {
-        nextStep = pa_rtclock_now() + STEP_US;
+        nextStep = pa_rtclock_now() + KEEPING.stepUs;
         stepper = pa_context_rttime_new(context, nextStep, onStep, nullptr);
     }
     return true;
@@ -296,7 +298,7 @@ void pulseChange(int64_t us, uint32_t divisor) {
         if (buffering().writesAgain) restart();
         fill(); // the server may have asked already, while the stream stood
     }
-    stepWithin(STEP_US);
+    stepWithin(KEEPING.stepUs);
     pa_threaded_mainloop_unlock(loop);
 }
 
