@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -276,17 +277,10 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(12));
     report("title walk, from its first tone", tones(whole, opened, whole.now()), 3 * TICK_MS,
            9 * TICK_MS);
-    v.tap(XK_Return);
-    waitFor([&] { return v.lit(120, 37); }, "a level");
-    // The first unit began at the level's first pass, part way through a tick.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const size_t level = whole.now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    report("level beeps from a second in", tones(whole, level, whole.now()), 3 * TICK_MS,
-           9 * TICK_MS);
-
-    // Eight smart bombs from the help menu's cheat code, the level's timer running on.
-    auto cheat = [&] {
+    // A cheat code typed in the help menu's hidden dialog (Shift+1), with the keys after it.
+    double inHelp = 0; // the level's timer does not count the time spent in help
+    auto cheat = [&](std::initializer_list<KeySym> keys) {
+        const double began = nowMs();
         v.tap(XK_F1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const KeyCode shift = XKeysymToKeycode(v.d, XK_Shift_L);
@@ -295,24 +289,38 @@ int main(int argc, char** argv) {
         XTestFakeKeyEvent(v.d, shift, False, CurrentTime);
         XFlush(v.d);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        for (KeySym k : {XK_q, XK_z, XK_m, XK_v, XK_Return}) v.tap(k);
+        for (KeySym k : keys) v.tap(k);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         v.tap(XK_Escape);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        inHelp += nowMs() - began;
     };
+    // The longest timer, 200 units (98 s), for the level's twenty presses.
+    cheat({XK_d, XK_u, XK_s, XK_k, XK_Return, XK_Page_Up, XK_Return});
+    v.tap(XK_Return);
+    const double levelStart = waitFor([&] { return v.lit(120, 37); }, "a level");
+    inHelp = 0;
+    // The first unit began at the level's first pass, part way through a tick.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const size_t level = whole.now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    report("level beeps from a second in", tones(whole, level, whole.now()), 3 * TICK_MS,
+           9 * TICK_MS);
+
     std::mt19937 random(std::random_device{}());
     std::vector<double> latency;
-    int missed = 0;
+    std::vector<int> missed;
     double apart = 0;
-    // Each press after the last bomb's thuds (up to eight squares of 250 ms) and a step onto
-    // a square it cleared, snaking: eight right, one down, eight left, one down.
+    // Each press where the player stands, then a step onto a square its bomb cleared (no bomb
+    // or item is left there), on a way that leaves every press squares to blow up: along the
+    // top row to its last but one, down two, back along the third row to its second, down one
+    // and right. The key may lie there still, and its notice waits for a key: X, which play
+    // ignores, answers it.
     const KeySym path[] = {XK_Right, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right, XK_Right,
-                           XK_Right, XK_Down,  XK_Left,  XK_Left,  XK_Left,  XK_Left,  XK_Left,
+                           XK_Right, XK_Down,  XK_Down,  XK_Left,  XK_Left,  XK_Left,  XK_Left,
                            XK_Left,  XK_Left,  XK_Left,  XK_Down,  XK_Right, XK_Right};
     for (int press = 0; press < 20; ++press) {
-        if (press % 8 == 0) cheat();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-        v.tap(path[press]);
+        if (press % 8 == 0) cheat({XK_q, XK_z, XK_m, XK_v, XK_Return}); // eight smart bombs
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 700)(random)));
         const double pressed = nowMs();
@@ -320,6 +328,8 @@ int main(int argc, char** argv) {
         // From 5 ms before the press as the sink played it: nothing it caused can come sooner.
         const double origin = origins().back().second;
         const auto from = static_cast<size_t>(std::max(0.0, (pressed - 5 - origin) * PER_MS));
+        // The bomb's flashes (up to eight squares of 250 ms; keys are dropped meanwhile).
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
         waitFor([&] { return whole.now() > from + 48 * 1300; }, "the recording after Space");
         std::optional<size_t> thud = thudFrom(whole, from, from + 48 * 1200);
         if (thud) {
@@ -328,11 +338,17 @@ int main(int argc, char** argv) {
             latency.push_back(around->ms + static_cast<double>(*thud) / PER_MS - pressed);
             apart = std::max(apart, around->apart);
         } else {
-            ++missed;
+            missed.push_back(press + 1);
         }
+        v.tap(path[press]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // the key's jingle
+        v.tap(XK_x);
     }
+    const double levelSeconds = (nowMs() - levelStart - inHelp) / 1000;
     kill(v.pid, SIGTERM);
     waitpid(v.pid, nullptr, 0);
+    std::printf("the level ran %.1f s of its 98 s, help left out\n", levelSeconds);
+    for (int m : missed) std::printf("no thud found for press %d\n", m);
     std::printf("where the sink played each thud: the clicks on either side of it at most %.2f "
                 "ms apart\n",
                 apart);
@@ -343,8 +359,8 @@ int main(int argc, char** argv) {
         std::printf("key to sound (Space to the smart bomb's thud as the sink played it, %zu "
                     "presses at random moments, %d without a thud): min %.1f, median %.1f, "
                     "max %.1f ms\n",
-                    latency.size(), missed, latency.front(), latency[latency.size() / 2],
-                    latency.back());
+                    latency.size(), static_cast<int>(missed.size()), latency.front(),
+                    latency[latency.size() / 2], latency.back());
         std::printf("  each:");
         for (double ms : latency) std::printf(" %.1f", ms);
         std::printf("\n");

@@ -15,11 +15,11 @@ constexpr int64_t samplesOf(int64_t us) {
 }
 
 // A sound server's stream as PulseAudio keeps it: it plays at the wall clock's pace from its
-// first samples on, takes what it holds into its own mixing 16 ms ahead of that, out of reach of
+// first samples on, takes what it holds into its own mixing 20 ms ahead of that, out of reach of
 // any later write, and holds whatever was written beyond. Where its samples end it waits,
 // silent, for more.
 struct Server {
-    static constexpr int64_t MIXES_AHEAD_US = 16000;
+    static constexpr int64_t MIXES_AHEAD_US = 20000;
     std::vector<int16_t> held;  // by stream position
     std::vector<int16_t> heard; // what it played, by the wall clock's samples
     int64_t written = 0;        // the stream's write index
@@ -53,19 +53,20 @@ struct Server {
 };
 
 // The walk's beeps, 3 ticks long and 9 apart, handed over up to a millisecond after their
-// moments, with the lookahead's timer waking up to 3 ms late, for `seconds`. The game and its
-// timer stop from stopUs for stopLengthUs while the server plays on, and for staleUs after it
-// the server's timing says it has played all it was given, as libpulse's did.
+// moments, each with a step at once, and the lookahead's timer waking up to 8 ms late, for
+// `seconds`. The game and its timer stop from stopUs for stopLengthUs while the server plays
+// on, and for staleUs after it the server's timing says it has played all it was given, as
+// libpulse's did.
 struct Walk {
     Server server;
     std::vector<int64_t> asked; // the beeps' moments
 };
 Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0, int64_t staleUs = 0) {
-    constexpr int64_t UNIT = 494330, BEEP = 164777, STEP = 10000;
+    constexpr int64_t UNIT = 494330, BEEP = 164777, LATE = 8000;
     const int64_t stopEnd = stopUs + stopLengthUs;
     Walk run;
     SquareWave wave;
-    Lookahead ahead({samplesOf(34000), STEP, 40000, samplesOf(300000), samplesOf(200000)});
+    Lookahead ahead({samplesOf(30000), 20000, samplesOf(300000), samplesOf(200000)});
     ahead.restart(wave, 0, 0);
     int64_t nextBeep = 100000, due = 0;
     bool on = false;
@@ -84,8 +85,7 @@ Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0, int64_t st
                 const int64_t moment = missed ? stopEnd : nextBeep;
                 wave.change(moment, on ? 0 : 11931, std::max(handed, moment));
                 if (!on) run.asked.push_back(nextBeep);
-                // A change brings a step, as late as any.
-                due = std::min(due, std::max(handed, moment) + STEP + (jitter >> 16) % 3000);
+                due = std::min(due, std::max(handed, moment));
             }
             on = !on;
             nextBeep += on ? BEEP : UNIT - BEEP;
@@ -97,7 +97,7 @@ Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0, int64_t st
         const Lookahead::Step s =
             ahead.step(wave, stale ? ahead.end() : run.server.playing(at), at);
         for (const Lookahead::Write& w : s.writes) run.server.write(w);
-        due = at + s.nextUs + (jitter >> 16) % 3000;
+        due = at + s.nextUs + (jitter >> 16) % LATE;
     }
     run.server.runTo(seconds * 1000000LL);
     return run;
@@ -106,7 +106,8 @@ Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0, int64_t st
 } // namespace
 
 // The server is asked for samples ten times a second, and still every beep of 40 s is heard
-// whole and evenly spaced, 34 to 44 ms after its moment: the wave keeps pace with what plays.
+// whole and evenly spaced, 32 to 37 ms after its moment, though the timer is 8 ms late at times:
+// the wave keeps pace with what plays, and steps as a change comes due.
 // The server is written again only around a beep, and never where it has mixed already.
 TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
     const Walk run = walk(40);
@@ -116,8 +117,8 @@ TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
     for (size_t i = 0; i < heard.size(); ++i) {
         EXPECT_NEAR(heard[i].length / perMs, 164.777, 0.25) << "beep " << i;
         const double afterMs = heard[i].start / perMs - run.asked[i] / 1000.0;
-        EXPECT_GE(afterMs, 34) << "beep " << i;
-        EXPECT_LE(afterMs, 44) << "beep " << i;
+        EXPECT_GE(afterMs, 32) << "beep " << i;
+        EXPECT_LE(afterMs, 37) << "beep " << i;
         if (i > 0) {
             EXPECT_NEAR((heard[i].start - heard[i - 1].start) / perMs, 494.33, 0.25) << i;
         }

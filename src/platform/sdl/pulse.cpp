@@ -21,28 +21,27 @@ struct Buffering {
     // something else (see Lookahead).
     bool writesAgain;
 };
-// PulseAudio: the server mixes 16 ms ahead of what plays, and what it holds beyond that can
-// still be written over. So the stream is kept 200 ms long with a guess of what the wave will
-// make, and the server is asked for samples only ten times a second; the wave is mixed 34 ms
-// ahead of what plays, every 10 ms by a timer of ours, and written over the guess where it
-// makes something else. A key is heard 39 to 47 ms after it is pressed. A stream of 40 ms,
+// PulseAudio: the server mixes up to 20 ms ahead of what plays (the queue less two requests, as
+// the latency is not adjusted), and what it holds beyond that can still be written over. So the
+// stream is kept 200 ms long with a guess of what the wave will make, and the server is asked
+// for samples only ten times a second; the wave is mixed 30 ms ahead of what plays, by a timer
+// of ours, and written over the guess where it makes something else. A stream of 40 ms,
 // refilled at every mix, woke the server four times as often and cost it twice what it cost the
-// game. Without the latency adjusted, the server mixes the queue less two requests ahead.
+// game; a server that mixes further ahead wakes less often, and each millisecond of it is one
+// more before a key is heard.
 constexpr int64_t samplesOf(int64_t us) {
     return us * SquareWave::SAMPLE_RATE / 1000000;
 }
-constexpr Buffering PULSEAUDIO{216000, 100000,
+constexpr Buffering PULSEAUDIO{220000, 100000,
                                static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
                                                               PA_STREAM_AUTO_TIMING_UPDATE |
                                                               PA_STREAM_NOT_MONOTONIC),
                                true};
-// A change is written at the first step after the wave reaches it, so the wave is mixed far
-// enough ahead to cover what the server has mixed (16 ms), a step and a timer up to 8 ms late.
-// Through silence, with nothing waiting, the guess is the silence itself and the timer wakes a
-// quarter as often; a change brings it back at once. The guess is kept 200 ms beyond what
-// plays, and written once it is down to 100 ms.
-constexpr Lookahead::Keeping KEEPING{samplesOf(34000), 10000, 40000, samplesOf(200000),
-                                     samplesOf(100000)};
+// The timer steps just as a change is due to land within 30 ms of what plays, which leaves it
+// 10 ms to be late by beyond what the server has mixed, and every 20 ms besides, for the wave
+// to follow the server's clock. The guess is kept 200 ms beyond what plays, and written once it
+// is down to 100 ms.
+constexpr Lookahead::Keeping KEEPING{samplesOf(30000), 20000, samplesOf(200000), samplesOf(100000)};
 // PipeWire's pulse server (where the game is built without libpipewire, or asked to), where the
 // guess was not tried: with its graph in steps of 256 samples it keeps about 5 ms of the 42 ms;
 // a request of a little over three steps is answered four at a time, 47 wake-ups a second, and
@@ -297,8 +296,9 @@ void pulseChange(int64_t us, uint32_t divisor) {
         drop(pa_stream_cork(stream, 0, nullptr, nullptr));
         if (buffering().writesAgain) restart();
         fill(); // the server may have asked already, while the stream stood
+    } else if (buffering().writesAgain) {
+        step(); // the wave takes the change in now, and says when it lands
     }
-    stepWithin(KEEPING.stepUs);
     pa_threaded_mainloop_unlock(loop);
 }
 

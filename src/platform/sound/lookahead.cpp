@@ -7,14 +7,17 @@ namespace {
 
 // No card is asked to hold more than this at once, whatever it asks for.
 constexpr int64_t MOST_AHEAD = SquareWave::SAMPLE_RATE;
-// The wave is told what the card holds at every fourth step.
-constexpr int TELL_EVERY = 4;
+// The wave is told what the card holds at every other step.
+constexpr int TELL_EVERY = 2;
 // A tone is guessed to go on only this far beyond the wave, so that a game that stops (or
 // whose timer does) leaves no tone droning on through all the card holds. Where a tone goes on
 // beyond it, the card is written again as the wave gets there, with less room than a change
 // has (which lands a little beyond where the wave is mixed): 60 ms split a beep now and then,
 // so it covers a whole beep of 3 ticks.
 constexpr int64_t TONE_GUESSED = SquareWave::SAMPLE_RATE * 180 / 1000;
+
+// A step never follows the last sooner: what plays moves on meanwhile.
+constexpr int64_t MIN_STEP_US = 1000;
 
 constexpr int64_t samplesOf(int64_t us) {
     return us * SquareWave::SAMPLE_RATE / 1000000;
@@ -57,8 +60,21 @@ Lookahead::Step Lookahead::step(SquareWave& wave, int64_t told, int64_t nowUs) {
         guess(w, std::min(playing + keeping.ahead, mixedTo + MOST_AHEAD));
         if (!w.samples.empty()) s.writes.push_back(std::move(w));
     }
-    s.nextUs = wave.idle() ? keeping.idleStepUs : keeping.stepUs;
+    s.nextUs = dueUs(wave, playing);
     return s;
+}
+
+// The wave is mixed again at the latest a step from now, and as soon as what it makes next
+// differs from the guess (a waiting change lands, or a tone sounds on where its guess went
+// quiet) within `near` of what plays: each is then written `near` ahead of what plays, beyond
+// what the card has taken in, whenever it comes.
+int64_t Lookahead::dueUs(const SquareWave& wave, int64_t playing) const {
+    const int64_t in = wave.nextChangeIn();
+    int64_t differs = in < 0 ? -1 : mixedTo + in;
+    if (guessQuiet && !wave.idle() && (differs < 0 || quietAt < differs)) differs = quietAt;
+    if (differs < 0) return keeping.stepUs;
+    const int64_t us = (differs - keeping.near - playing) * 1000000 / SquareWave::SAMPLE_RATE;
+    return std::clamp<int64_t>(us, MIN_STEP_US, keeping.stepUs);
 }
 
 void Lookahead::advance(Step& s, SquareWave& wave, int64_t playing, bool tell, int64_t nowUs) {
@@ -107,6 +123,7 @@ void Lookahead::guess(Write& w, int64_t upTo) {
         // Once the guess has gone quiet it stays so, until the wave is copied again.
         const int64_t quietFrom =
             guessQuiet ? 0 : std::clamp<int64_t>(mixedTo + TONE_GUESSED - end(), 0, k);
+        if (!guessQuiet && quietFrom < k) quietAt = end() + quietFrom;
         guessQuiet = quietFrom < k;
         std::fill(chunk.begin() + quietFrom, chunk.begin() + k, int16_t{0});
         ahead.insert(ahead.end(), chunk.begin(), chunk.begin() + k);

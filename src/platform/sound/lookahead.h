@@ -13,11 +13,12 @@ namespace pc {
 
 class Lookahead {
   public:
-    // How it keeps the card: the wave mixed `near` samples ahead of what plays, at steps `stepUs`
-    // apart while anything sounds or waits and `idleStepUs` apart through silence; the guess
-    // written up to `ahead` samples beyond what plays once it is down to `refill`.
+    // How it keeps the card: the wave mixed `near` samples ahead of what plays, at steps at most
+    // `stepUs` apart, and just as a change or the end of a guessed tone comes within `near` of
+    // what plays; the guess written up to `ahead` samples beyond what plays once it is down to
+    // `refill`.
     struct Keeping {
-        int64_t near, stepUs, idleStepUs, ahead, refill;
+        int64_t near, stepUs, ahead, refill;
     };
     explicit Lookahead(const Keeping& k) : keeping(k) {}
 
@@ -46,6 +47,7 @@ class Lookahead {
   private:
     void advance(Step& s, SquareWave& wave, int64_t playing, bool tell, int64_t nowUs);
     void guess(Write& w, int64_t upTo);
+    int64_t dueUs(const SquareWave& wave, int64_t playing) const;
 
     Keeping keeping;
     int64_t mixedTo = 0;        // the stream position of the wave's next sample
@@ -53,6 +55,7 @@ class Lookahead {
     SquareWave guesser;         // the wave as it would go on from end() if nothing changed
     int64_t guesserUs = 0;      // the moment the guesser's next request stands for
     bool guessQuiet = false;    // the guess has gone quiet, however the guesser goes on
+    int64_t quietAt = 0;        // from there
     int steps = 0;
     int64_t startedAt = 0, startedUs = -1;   // where the card started, and its first step
     int64_t lastPlayed = 0, lastStepUs = -1; // what played at the last step, and when

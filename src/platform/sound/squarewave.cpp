@@ -185,6 +185,12 @@ void SquareWave::track(int64_t nowUs, int64_t leadAfter, int samples) {
     }
 }
 
+int64_t SquareWave::nextChangeIn() const {
+    if (generated < landed + KERNEL_HALF) return landed + KERNEL_HALF - generated;
+    if (count == 0) return -1;
+    return std::max<int64_t>(samplesOf(changes[head].us) + offset - generated, 0) + KERNEL_HALF;
+}
+
 bool SquareWave::idle() const {
     return count == 0 && audibleHz(playing) == 0 && ringing == 0;
 }
@@ -215,6 +221,7 @@ void SquareWave::mix(int16_t* out, int samples, int64_t nowUs) {
     for (int i = 0; i < samples; ++i, ++generated) {
         while (count > 0 && samplesOf(changes[head].us) + offset <= generated) {
             playing = changes[head].divisor;
+            landed = generated;
             head = (head + 1) % QUEUE;
             --count;
             seen = std::max(seen - 1, 0);

@@ -42,6 +42,10 @@ class SquareWave {
     void cardHolds(int64_t samples) { held = samples; }
     // How far after its moment a change sounds, in samples, as the wave has it now.
     int64_t latencySamples() const { return offset; }
+    // How many samples from the next one mixed the next change is through in what the wave
+    // makes (it lands, and its edges come KERNEL_HALF samples later), as the latency stands
+    // now; -1 when none waits or is on its way through.
+    int64_t nextChangeIn() const;
 
     // The band-limited step's half-length: the output runs this many samples behind.
     static constexpr int KERNEL_HALF = 16;
@@ -64,7 +68,8 @@ class SquareWave {
     double level = 0; // the ideal square's value now
     double scale = 1; // the volume
     int64_t generated = 0;
-    int64_t lastSound = 0; // the last sample that was not silence
+    int64_t lastSound = 0;         // the last sample that was not silence
+    int64_t landed = -KERNEL_HALF; // the sample at which the last change landed
     bool resuming = false;
     bool sounded = false; // a tone started since the latency was last set afresh
     // The latency: a change lands at its moment's sample plus offset. It moves only when it
