@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using pc::Lookahead;
@@ -132,9 +133,9 @@ TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
 // stop the beeps go on at their length and spacing, nothing missed made up or sent. With the
 // server's timing behind for a step, as libpulse's is, they are as soon after their moments as
 // before; behind for a second (as libpulse's was when it kept its clock from going back), the
-// wave runs no further ahead for it, and they come 10 ms later, then sooner by a sample a step.
+// wave runs no further ahead for it, and they come 20 ms later, then sooner by a sample a step.
 TEST(Lookahead, AGameThatStandsStillLeavesNoToneDroningOnAndMakesUpNothing) {
-    for (const auto& [staleUs, soonestMs] : {std::pair{10000, 44}, std::pair{1000000, 56}}) {
+    for (const auto& [staleUs, soonestMs] : {std::pair{10000, 37}, std::pair{1000000, 56}}) {
         SCOPED_TRACE(staleUs);
         const Walk run = walk(10, 2200000, 5000000, staleUs);
         const std::vector<ToneStretch> heard = toneStretches(run.server.heard);
@@ -146,7 +147,7 @@ TEST(Lookahead, AGameThatStandsStillLeavesNoToneDroningOnAndMakesUpNothing) {
                 (h.start / perMs < 2300 ? before : after).push_back(h);
         }
         ASSERT_EQ(before.size(), 5u);
-        EXPECT_LT((before.back().start + before.back().length) / perMs, 2200 + 34 + 200);
+        EXPECT_LT((before.back().start + before.back().length) / perMs, 2200 + 30 + 200);
         ASSERT_GE(after.size(), 4u);
         EXPECT_GT(after.front().start / perMs, 7200) << "nothing in the stop";
         EXPECT_LT(run.server.lost, samplesOf(50000)) << "what was played meanwhile is not sent";
@@ -155,8 +156,12 @@ TEST(Lookahead, AGameThatStandsStillLeavesNoToneDroningOnAndMakesUpNothing) {
             if (i > 0) {
                 EXPECT_NEAR((after[i].start - after[i - 1].start) / perMs, 494.33, 0.5) << i;
             }
-            const int64_t asked = run.asked[run.asked.size() - after.size() + i];
-            EXPECT_LE(after[i].start / perMs - asked / 1000.0, soonestMs) << "beep " << i;
+            // Its moment: the last asked before it was heard.
+            const double heardMs = after[i].start / perMs;
+            const auto asked = std::upper_bound(run.asked.begin(), run.asked.end(),
+                                                static_cast<int64_t>(heardMs * 1000));
+            ASSERT_NE(asked, run.asked.begin());
+            EXPECT_LE(heardMs - asked[-1] / 1000.0, soonestMs) << "beep " << i;
         }
     }
 }
