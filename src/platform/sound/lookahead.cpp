@@ -10,10 +10,8 @@ constexpr int64_t MOST_AHEAD = SquareWave::SAMPLE_RATE;
 // The wave is told what the card holds at every other step.
 constexpr int TELL_EVERY = 2;
 // A tone is guessed to go on only this far beyond the wave, so that a game that stops (or
-// whose timer does) leaves no tone droning on through all the card holds. Where a tone goes on
-// beyond it, the card is written again as the wave gets there, with less room than a change
-// has (which lands a little beyond where the wave is mixed): 60 ms split a beep now and then,
-// so it covers a whole beep of 3 ticks.
+// whose timer does) leaves no tone droning on through all the card holds; where it goes on
+// beyond, the card is written again there, as for a change. It covers a whole beep of 3 ticks.
 constexpr int64_t TONE_GUESSED = SquareWave::SAMPLE_RATE * 180 / 1000;
 
 // A step never follows the last sooner: what plays moves on meanwhile.
