@@ -11,10 +11,6 @@ using pc::SquareWave;
 
 namespace {
 
-constexpr int64_t samplesOf(int64_t us) {
-    return us * SquareWave::SAMPLE_RATE / 1000000;
-}
-
 // A sound server's stream as PulseAudio keeps it: it plays at the wall clock's pace from its
 // first samples on, takes what it holds into its own mixing 20 ms ahead of that, out of reach of
 // any later write, and holds whatever was written beyond. Where its samples end it waits,
@@ -28,10 +24,10 @@ struct Server {
     int64_t lost = 0;           // samples written where it had taken them already
     int writes = 0, overwrites = 0;
 
-    int64_t playing(int64_t us) const { return samplesOf(us) - waited; }
+    int64_t playing(int64_t us) const { return SquareWave::samplesOf(us) - waited; }
     void runTo(int64_t us) {
         if (writes == 0) return;
-        for (const auto until = static_cast<size_t>(samplesOf(us + MIXES_AHEAD_US));
+        for (const auto until = static_cast<size_t>(SquareWave::samplesOf(us + MIXES_AHEAD_US));
              heard.size() < until;) {
             const auto at = static_cast<int64_t>(heard.size()) - waited;
             if (at >= written) ++waited;
@@ -67,7 +63,8 @@ Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0, int64_t st
     const int64_t stopEnd = stopUs + stopLengthUs;
     Walk run;
     SquareWave wave;
-    Lookahead ahead({samplesOf(30000), 20000, samplesOf(300000), samplesOf(200000)});
+    Lookahead ahead({SquareWave::samplesOf(30000), 20000, SquareWave::samplesOf(300000),
+                     SquareWave::samplesOf(200000)});
     ahead.restart(wave, 0, 0);
     int64_t nextBeep = 100000, due = 0;
     bool on = false;
@@ -150,7 +147,8 @@ TEST(Lookahead, AGameThatStandsStillLeavesNoToneDroningOnAndMakesUpNothing) {
         EXPECT_LT((before.back().start + before.back().length) / perMs, 2200 + 30 + 200);
         ASSERT_GE(after.size(), 4u);
         EXPECT_GT(after.front().start / perMs, 7200) << "nothing in the stop";
-        EXPECT_LT(run.server.lost, samplesOf(50000)) << "what was played meanwhile is not sent";
+        EXPECT_LT(run.server.lost, SquareWave::samplesOf(50000))
+            << "what was played meanwhile is not sent";
         for (size_t i = 0; i < after.size(); ++i) {
             EXPECT_NEAR(after[i].length / perMs, 164.777, 0.5) << "beep " << i;
             if (i > 0) {

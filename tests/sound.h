@@ -73,11 +73,9 @@ class PausingCard {
     }
 
   private:
-    static constexpr int64_t samplesOf(int64_t us) {
-        return us * pc::SquareWave::SAMPLE_RATE / 1000000;
-    }
     void playTo(int64_t us) {
-        for (auto until = static_cast<size_t>(static_cast<double>(samplesOf(us - openedAt)) * rate);
+        for (auto until = static_cast<size_t>(
+                 static_cast<double>(pc::SquareWave::samplesOf(us - openedAt)) * rate);
              heard.size() < until;) {
             heard.push_back(queue.empty() ? 0 : queue.front());
             if (!queue.empty()) queue.pop_front();
@@ -87,16 +85,16 @@ class PausingCard {
     // came as the card opened, and a start's, which we make ourselves, at once).
     void request(int64_t us, int64_t shortUs, int64_t lateUs) {
         playTo(us);
-        std::vector<int16_t> fresh(static_cast<size_t>(
-            std::max<int64_t>(samplesOf(QUEUE_US - shortUs) - std::ssize(queue), 0)));
+        std::vector<int16_t> fresh(static_cast<size_t>(std::max<int64_t>(
+            pc::SquareWave::samplesOf(QUEUE_US - shortUs) - std::ssize(queue), 0)));
         seed = seed * 1103515245 + 12345;
         const int64_t answered =
             us + (lateUs && requests ? static_cast<int64_t>(seed >> 8) % (lateUs + 1) : 0);
         ++requests;
-        if (ahead) wave.cardHolds(std::ssize(queue) - samplesOf(answered - us));
+        if (ahead) wave.cardHolds(std::ssize(queue) - pc::SquareWave::samplesOf(answered - us));
         wave.mix(fresh.data(), static_cast<int>(fresh.size()), answered);
         queue.insert(queue.end(), fresh.begin(), fresh.end());
-        if (!wave.mayPause(samplesOf(QUEUE_US + REQUEST_US))) return;
+        if (!wave.mayPause(pc::SquareWave::samplesOf(QUEUE_US + REQUEST_US))) return;
         queue.clear();
         wave.paused();
         paused = true;

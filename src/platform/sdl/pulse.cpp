@@ -29,9 +29,6 @@ struct Buffering {
 // refilled at every mix, woke the server four times as often and cost it twice what it cost the
 // game; a server that mixes further ahead wakes less often, and each millisecond of it is one
 // more before a key is heard.
-constexpr int64_t samplesOf(int64_t us) {
-    return us * SquareWave::SAMPLE_RATE / 1000000;
-}
 constexpr Buffering PULSEAUDIO{220000, 100000,
                                static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
                                                               PA_STREAM_AUTO_TIMING_UPDATE |
@@ -41,7 +38,8 @@ constexpr Buffering PULSEAUDIO{220000, 100000,
 // 10 ms to be late by beyond what the server has mixed, and every 20 ms besides, for the wave
 // to follow the server's clock. The guess is kept 200 ms beyond what plays, and written once it
 // is down to 100 ms.
-constexpr Lookahead::Keeping KEEPING{samplesOf(30000), 20000, samplesOf(200000), samplesOf(100000)};
+constexpr Lookahead::Keeping KEEPING{SquareWave::samplesOf(30000), 20000,
+                                     SquareWave::samplesOf(200000), SquareWave::samplesOf(100000)};
 // PipeWire's pulse server (where the game is built without libpipewire, or asked to), where the
 // guess was not tried: with its graph in steps of 256 samples it keeps about 5 ms of the 42 ms;
 // a request of a little over three steps is answered four at a time, 47 wake-ups a second, and
@@ -97,7 +95,7 @@ void stepWithin(pa_usec_t us) {
 }
 // After a second of silence the stream stops and drops what it holds, until the next change.
 void pauseIfQuiet() {
-    if (!wave->mayPause(samplesOf(STOP_AFTER_US))) return;
+    if (!wave->mayPause(SquareWave::samplesOf(STOP_AFTER_US))) return;
     drop(pa_stream_cork(stream, 1, nullptr, nullptr));
     drop(pa_stream_flush(stream, nullptr, nullptr));
     wave->paused();
@@ -110,7 +108,7 @@ void pauseIfQuiet() {
 bool serverHolds(int64_t& held) {
     pa_usec_t us = 0;
     if (pa_stream_get_latency(stream, &us, nullptr) != 0) return false;
-    held = samplesOf(static_cast<int64_t>(us));
+    held = SquareWave::samplesOf(static_cast<int64_t>(us));
     return true;
 }
 

@@ -17,10 +17,6 @@ constexpr int64_t TONE_GUESSED = SquareWave::SAMPLE_RATE * 180 / 1000;
 // A step never follows the last sooner: what plays moves on meanwhile.
 constexpr int64_t MIN_STEP_US = 1000;
 
-constexpr int64_t samplesOf(int64_t us) {
-    return us * SquareWave::SAMPLE_RATE / 1000000;
-}
-
 } // namespace
 
 void Lookahead::restart(const SquareWave& wave, int64_t position, int64_t nowUs) {
@@ -37,13 +33,13 @@ Lookahead::Step Lookahead::step(SquareWave& wave, int64_t told, int64_t nowUs) {
     // Until the card's timing has come, it is taken to play from where it started, as it
     // started. It plays no faster than the clock and stops where its samples end, whatever a
     // timing that has not caught up since the game was stopped says.
-    int64_t playing = told >= 0 ? told : startedAt + samplesOf(nowUs - startedUs);
+    int64_t playing = told >= 0 ? told : startedAt + SquareWave::samplesOf(nowUs - startedUs);
     playing = std::min(playing, end());
     // (A sample and a fifth of a percent to spare: the bound is rounded down at every step, and
     // a card's clock runs a little fast; held back by them, the wave fell a millisecond a
     // second behind what played.)
     if (lastStepUs >= 0) {
-        const int64_t ran = samplesOf(nowUs - lastStepUs);
+        const int64_t ran = SquareWave::samplesOf(nowUs - lastStepUs);
         playing = std::min(playing, lastPlayed + ran + ran / 500 + 1);
     }
     // Only a timing believed is passed on to the wave, which keeps what it measures.
@@ -111,7 +107,7 @@ void Lookahead::advance(Step& s, SquareWave& wave, int64_t playing, bool tell, i
 
 // The guesser is asked as the card would ask the wave: a step at a time, a step's time apart.
 void Lookahead::guess(Write& w, int64_t upTo) {
-    const int64_t step = samplesOf(keeping.stepUs);
+    const int64_t step = SquareWave::samplesOf(keeping.stepUs);
     std::vector<int16_t> chunk(static_cast<size_t>(step));
     while (end() < upTo) {
         const int64_t k = std::min(step, upTo - end());

@@ -21,19 +21,16 @@ constexpr int64_t WINDOW_US = 500000;
 constexpr int64_t SLACK_US = 10000;
 constexpr int64_t QUIET_US = 1000000;
 
-constexpr int64_t samplesOf(int64_t us) {
-    return us * SquareWave::SAMPLE_RATE / 1000000;
-}
-
 // Changes handed over a moment late (a wake-up's lateness) get room for twice that, and for a
 // millisecond at the least, which the game's waits may overrun by (a wait is never rounded
 // down): room that grew as the first such wake-ups came would move the first tones. Changes
 // held up for longer (a busy page) may come later still, so the room grows in steps of 100 ms,
 // and a few raises cover what the page does.
 constexpr int64_t roomForLate(int64_t late) {
-    const int64_t step = samplesOf(100000);
-    late = std::max(late, samplesOf(1000));
-    return late <= samplesOf(10000) ? 2 * late : (late * 3 / 2 + step - 1) / step * step;
+    const int64_t step = SquareWave::samplesOf(100000);
+    late = std::max(late, SquareWave::samplesOf(1000));
+    return late <= SquareWave::samplesOf(10000) ? 2 * late
+                                                : (late * 3 / 2 + step - 1) / step * step;
 }
 
 // The band-limited unit step, as a windowed-sinc low-pass filter below 0.45 of the sample rate

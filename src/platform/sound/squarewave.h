@@ -12,6 +12,8 @@ class SquareWave {
   public:
     static constexpr int SAMPLE_RATE = 48000;
     static constexpr int16_t AMPLITUDE = 4000; // a full-scale square wave is harsh
+    // The samples in `us` microseconds, rounded down.
+    static constexpr int64_t samplesOf(int64_t us) { return us * SAMPLE_RATE / 1000000; }
 
     // A change of the timer divisor (0: silence) asked for at moment us of the game's clock,
     // handed over at arrivedUs of the wall clock. Returns false when the queue is full and the
