@@ -63,7 +63,8 @@ class FakeDevice final : public Backend {
         deliverKeys();
         readsSinceWake = 0;
     }
-    void present(const Region&) override { advance(t + 300); }
+    void present(const Region&) override { advance(t + presentUs); }
+    int64_t presentUs = 300; // a present of a large window took up to 7 ms
     int64_t micros() override {
         if (++readsSinceWake == 2 && steal > 0)
             advance(t + std::uniform_int_distribution<int64_t>(0, steal)(random));
@@ -162,22 +163,22 @@ class RealClock : public ::testing::Test {
 // Left alone on an empty board, a level beeps once a unit for 3 ticks and runs out after 150
 // units of 9 ticks, however late the device wakes, and is heard so from the first beep on,
 // even from a card whose latency falls for the first seconds, or one that stops through every
-// silence, or on a busy machine that takes the processor from the game for milliseconds.
+// silence, or on a busy machine that takes the processor from the game for milliseconds, or
+// where every present of the screen takes 5 ms.
 TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
     struct Card {
         int64_t maxLate, settling;
         bool pausing;
-        int64_t steal;
+        int64_t steal, present;
     };
-    const Card cards[] = {{2000, 0, false, 0},
-                          {5000, 0, false, 0},
-                          {2000, 6000000, false, 0},
-                          {2000, 0, true, 0},
-                          {2000, 0, false, 4000}};
-    for (auto [maxLate, settling, pausing, steal] : cards) {
+    const Card cards[] = {{2000, 0, false, 0, 300},       {5000, 0, false, 0, 300},
+                          {2000, 6000000, false, 0, 300}, {2000, 0, true, 0, 300},
+                          {2000, 0, false, 4000, 300},    {2000, 0, false, 0, 5000}};
+    for (auto [maxLate, settling, pausing, steal, present] : cards) {
         // The level's first pass falls just after a tick begins, so it lasts 150 whole units.
         install(maxLate, static_cast<int64_t>(1000 * (9 * TICK_MS - 19.5)), settling, pausing,
                 steal);
+        device->presentUs = present;
         firstBoard();
         drawMenuBar();
         drawTimerFrame();
@@ -196,8 +197,9 @@ TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
         }
         const double levelMs = tones[150].startMs - start / 1000.0; // the explosion's first step
         EXPECT_NEAR(levelMs, 150 * 9 * TICK_MS, 150 * 9 * TICK_MS * 0.0005) << "late " << maxLate;
-        // The explosion's steps last their delays, 20 ms down to 1 ms.
-        for (int step = 0; step + 1 < 72; ++step) {
+        // The explosion's steps last their delays, 20 ms down to 1 ms (where a present, which
+        // each step makes, is shorter than they are).
+        for (int step = 0; present < 1000 && step + 1 < 72; ++step) {
             int xr = 10 + 5 * step;
             EXPECT_NEAR(tones[150 + static_cast<size_t>(step)].lengthMs, 20 - xr / 19, 0.5)
                 << "step " << step;
@@ -215,7 +217,8 @@ TEST_F(RealClock, ALevelKeepsItsUnitsAndBeeps) {
             if (off && ++moved > (steal > 0 ? 1 : 0))
                 ADD_FAILURE() << "heard beep " << i << " at " << heard[i].startMs << " ms, "
                               << heard[i].lengthMs << " ms long; settling " << settling
-                              << (pausing ? ", pausing" : "") << ", steal " << steal;
+                              << (pausing ? ", pausing" : "") << ", steal " << steal << ", present "
+                              << present;
         }
         if (pausing) {
             // It stopped after every beep, and so was asked far less often than the 83 times a

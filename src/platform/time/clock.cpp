@@ -200,18 +200,27 @@ void poll() {
     Backend& b = backend();
     b.pollInput();
     checkQuit();
-    const int64_t tick = ticksAt(gameMicros());
-    if (tick == polledTick) presentIfDue(false);
-    polledTick = tick;
-    runLaterIfDue();
     // A replay keeps the recorded pace by waiting for each new tick and key; its polls in
     // between come as fast as the recording had them, however fast that was.
-    if (!b.sleepsWhenIdle() || tap().replaying() || !settled()) return;
-    int64_t until = tickStartUs(ticksAt(gameMicros()) + 1);
+    const bool sleeps = b.sleepsWhenIdle() && !tap().replaying();
+    const bool quiet = sleeps && settled();
+    const int64_t tick = ticksAt(gameMicros());
+    // A present can take milliseconds (a whole large window, 3 to 7), and a speaker change the
+    // game makes within a grace after a tick is counted from the tick's start: on a clock that
+    // sleeps, the game first acts on a new tick until its loop settles, and a present waits.
+    if (tick == polledTick &&
+        (!sleeps || quiet || gameMicros() - tickStartUs(tick) > STEP_GRACE_US))
+        presentIfDue(false);
+    polledTick = tick;
+    runLaterIfDue();
+    if (!quiet) return;
+    const int64_t nextTick = tickStartUs(ticksAt(gameMicros()) + 1);
+    int64_t until = nextTick;
+    // A present due just before the next tick waits for it, and for what it brings.
     if (framebufferDirty) until = std::min(until, lastPresentUs + PRESENT_INTERVAL_US - lagUs);
+    if (until > nextTick - STEP_GRACE_US) until = nextTick;
     sleepUntil(until, true);
-    quietPolls = 0; // the loop has yet to see what the wait brought
-    if (ticksAt(gameMicros()) == polledTick) presentIfDue(false);
+    quietPolls = 0; // the loop has yet to see what the wait brought, and presents once it has
 }
 
 void waitForKey() {
