@@ -14,7 +14,7 @@ mode=${1:-play}
 case "$mode" in
 play) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev) ;;
 test) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
-    clang-format xvfb xdotool wmctrl openbox x11-utils clang dpkg-dev file desktop-file-utils appstream
+    clang-format lintian xvfb xdotool wmctrl openbox x11-utils clang dpkg-dev file desktop-file-utils appstream
     man-db emscripten nodejs npm chromium pulseaudio pulseaudio-utils pipewire pipewire-pulse
     wireplumber dbus-daemon g++-mingw-w64-x86-64-posix wine64 nsis bzip2) ;;
 check) packages=(g++ cmake make pkg-config libsdl2-dev libpipewire-0.3-dev libpng-dev libgtest-dev
@@ -29,6 +29,15 @@ esac
 
 logs=$PWD/build-logs
 mkdir -p "$logs"
+# What went wrong, from a log: each failed assertion with the lines that say what differed
+# (GoogleTest's "Failure" blocks, the scripts' FAIL lines, a sanitizer's or a fuzz target's
+# complaint), then ctest's list of failed tests; the log's last lines where it holds none.
+explain() { # LOG
+    awk '/: Failure$/ {block = 1} /^\[  FAILED  \]|^\[       OK \]/ {block = 0}
+        block || /(^|[^A-Za-z])FAIL: |==ERROR: |^SUMMARY: |^fuzz_[a-z]*: / {print}
+        /^The following tests FAILED:/ {list = 1} list {print}
+        ' "$1" | head -n 80 | grep . || tail -n 20 "$1"
+}
 # step NAME LOG COMMAND...: one line for the step, with the seconds it took; the command's
 # output in the log. No step runs longer than $limit seconds (30 minutes unless set).
 step() {
@@ -43,7 +52,7 @@ step() {
     else
         echo "failed: $name (see $log)" >&2
     fi
-    tail -n 20 "$log" >&2
+    explain "$log" >&2
     exit 1
 }
 
@@ -95,23 +104,29 @@ testing() { # dir, then ctest's options
 
 # The fuzz targets, about 20 s each on every core; FUZZ_SECONDS=600 ./build.sh test runs
 # them longer. What they find is kept in build-fuzz/ (crash-*, and the corpus grown so far).
+# Their workers keep their files in a temporary folder of the round's own, removed after it; a
+# replay is fuzzed up to the size of a long run (1 MiB).
 fuzzing() {
-    local seconds=${FUZZ_SECONDS:-20} dir=$PWD/build-fuzz
+    local seconds=${FUZZ_SECONDS:-20} dir=$PWD/build-fuzz target
     step "configuring build-fuzz" build-fuzz-configure.log env CXX=clang++ \
         cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUSEWALK_FUZZ=ON \
         -DFUSEWALK_SANITIZE=ON -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON
     step "building build-fuzz" build-fuzz-build.log \
-        cmake --build build-fuzz -j "$jobs" --target fuzz_settings fuzz_script fuzz_replay
-    for target in settings script replay; do
+        cmake --build build-fuzz -j "$jobs" --target fuzz_settings fuzz_script fuzz_replay fuzz_link
+    for target in settings script replay link; do
         mkdir -p "$dir/corpus-$target"
         rm -f "$dir/$target"-{crash,leak,timeout,oom}-*
+        fuzz_tmp=$(mktemp -d)
+        trap 'rm -rf "$fuzz_tmp"' EXIT
         # Each worker works in a directory of its own, so the paths are absolute.
         limit=$((seconds + 300)) step "fuzzing $target for ${seconds} s" "fuzz-$target.log" \
-            bash -c "cd '$dir' &&
+            env TMPDIR="$fuzz_tmp" bash -c "cd '$dir' &&
             ./fuzz_$target -max_total_time=$seconds -timeout=30 -jobs=$jobs -workers=$jobs \
+                $([ $target = replay ] && echo -max_len=1048576) \
                 -artifact_prefix='$dir/$target-' \
                 '$dir/corpus-$target' '$PWD/tests/fuzz/corpus/$target' &&
             ! ls '$dir/$target'-{crash,leak,timeout,oom}-* 2>/dev/null | grep -q ."
+        rm -rf "$fuzz_tmp"
     done
 }
 
@@ -165,13 +180,15 @@ test)
     build build-sanitize -DFUSEWALK_TESTS=ON -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=ON
     testing build-sanitize
     fuzzing
-    # Debian keeps its games in /usr/games.
+    # Debian keeps its games in /usr/games, and builds them hardened.
     build build-package -DFUSEWALK_TESTS=OFF -DFUSEWALK_WERROR=ON -DFUSEWALK_SANITIZE=OFF \
-        -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games
+        -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+        -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+        -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now"
     step "packaging" package.log bash -c "cd build-package && cpack -G DEB"
-    # The package is installed system-wide: one copy of this script at a time checks it.
+    # In a throwaway root of its own: the machine's packages are left alone.
     version=$(sed -n 's/^project(fusewalk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-    step "checking the package" package-check.log flock -w 900 /tmp/fusewalk-package.lock \
+    step "checking the package" package-check.log \
         tests/package/check.sh "build-package/fusewalk_${version}_amd64.deb"
     windows
     web

@@ -6,6 +6,7 @@
 #include "platform/headless/headless.h"
 #include "platform/replay/replay.h"
 #include "platform/seam/backend.h"
+#include "scratch.h"
 #include "shell/main.h"
 #include "state/gamestate.h"
 
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::freopen("/dev/null", "w", stdout); // a farewell a run
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (parsed.wholeBytes > size || parsed.records.size() > size) {
         std::abort();
     }
-    static const std::string path = "/tmp/fuzz_replay." + std::to_string(getpid()) + ".fwr";
+    static const std::string path = std::string(scratchDir()) + "/run.fwr";
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

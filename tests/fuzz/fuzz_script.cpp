@@ -1,5 +1,6 @@
 // Any text as a sim script: the reader accepts it or names the line it stops at, never crashes.
 #include "platform/headless/headless.h"
+#include "scratch.h"
 #include "script.h"
 
 #include <cctype>
@@ -7,13 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        char dir[] = "/tmp/fuzz-script-XXXXXX";
-        return std::string(mkdtemp(dir) ? dir : "/tmp") + "/script.txt";
-    }();
+    static const std::string path = std::string(scratchDir()) + "/script.txt";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) std::abort();
     pc::headless::install();

@@ -2,6 +2,7 @@
 // Ctrl-Z and a starting level of 1 to 5, and what is then saved loads back the same.
 #include "platform/headless/headless.h"
 #include "records/settings.h"
+#include "scratch.h"
 #include "state/gamestate.h"
 
 #include <cstdint>
@@ -27,11 +28,14 @@ bool sameSettings(const GameState& a, const GameState& b) {
 
 } // namespace
 
+// A save waits for the disk (fsync) before it counts as done; what is fuzzed here is the file's
+// bytes, so this worker's saves do not wait, or the disk would be the whole of its work.
+extern "C" int fsync(int) {
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool inPlace = [] {
-        char dir[] = "/tmp/fuzz-settings-XXXXXX";
-        return mkdtemp(dir) && chdir(dir) == 0;
-    }();
+    static const bool inPlace = chdir(scratchDir()) == 0;
     check(inPlace, "no directory to work in");
     pc::headless::install();
     std::FILE* f = std::fopen(SETTINGS_FILE, "wb");
