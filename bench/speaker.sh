@@ -56,8 +56,11 @@ else
     await "PipeWire's socket" test -S "$XDG_RUNTIME_DIR/pipewire-0"
     wireplumber 2>/dev/null &
     servers+=($!)
+    # Its folder first: the pulse server gives up where another makes it as it starts (pactl).
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR/pulse"
     pipewire-pulse 2>/dev/null &
     servers+=($!)
+    await "PipeWire's pulse socket" test -S "$XDG_RUNTIME_DIR/pulse/native"
     await "PipeWire's pulse server" pactl info
     pactl load-module module-null-sink $sink >/dev/null
     await "the null sink" pactl set-default-sink nul

@@ -307,8 +307,28 @@ rm -f fusewalk-*.png
 # evenly spaced; the server killed and started again in a level, the tones back; a frozen
 # server at the start, the window up at once and the game playing on silently.
 sink="sink_name=nul rate=48000 channels=1 format=s16le"
-answers() { x pactl info >/dev/null 2>&1; }
+# A try has 2 s, so that one that hangs leaves room for the next; what it said last is kept.
+answers() {
+    local status=0
+    timeout -k 1 2 pactl info >/dev/null 2>pactl.txt || status=$?
+    [ "$status" -eq 0 ] || [ -s pactl.txt ] || echo "status $status (124: no answer in 2 s)" >pactl.txt
+    return "$status"
+}
 served() { answers && x pactl list short sinks 2>/dev/null | grep -q nul; }
+# server_up WHAT CHECK...: waits 20 s for a server to answer; one that does not, or that has
+# ended meanwhile, is told with the end of its own log.
+servers_run() { local p; for p in $servers; do kill -0 "$p" 2>/dev/null || return 1; done; }
+server_up() {
+    local what=$1 end=$((SECONDS + 20))
+    shift
+    while [ "$SECONDS" -lt "$end" ] && servers_run; do
+        "$@" && return 0
+        sleep 0.05
+    done
+    servers_run && fail "waited in vain for $what (20 s)" || fail "a server ended before $what"
+    echo "  pactl said: $(tr '\n' ' ' <pactl.txt 2>/dev/null); its log ends: $(tail -n 8 server.log | tr '\n' '|')"
+    return 1
+}
 start_server() { # KIND
     if [ "$1" = pulseaudio ]; then
         pulseaudio --exit-idle-time=-1 -n --load="module-null-sink $sink" \
@@ -317,15 +337,21 @@ start_server() { # KIND
     else
         pipewire >server.log 2>&1 &
         servers=$!
-        patience=20 until_ "PipeWire's socket" test -S "$XDG_RUNTIME_DIR/pipewire-0" || return 1
+        server_up "PipeWire's socket" test -S "$XDG_RUNTIME_DIR/pipewire-0" || return 1
         wireplumber >>server.log 2>&1 &
         servers="$servers $!"
+        # PipeWire's pulse server makes its folder only if a stat just before found none, and
+        # gives up if it is there by the mkdir: a pactl asking meanwhile makes it too (libpulse
+        # does), which once in a few hundred starts left the test without a server. The folder
+        # is made first, and nobody asks before the server's socket is there.
+        mkdir -m 700 -p "$XDG_RUNTIME_DIR/pulse"
         pipewire-pulse >>server.log 2>&1 &
         servers="$servers $!"
-        patience=20 until_ "PipeWire's pulse server" answers || return 1
+        server_up "PipeWire's pulse socket" test -S "$XDG_RUNTIME_DIR/pulse/native" || return 1
+        server_up "PipeWire's pulse server" answers || return 1
         x pactl load-module module-null-sink $sink >/dev/null && x pactl set-default-sink nul
     fi
-    patience=20 until_ "the null sink" served
+    server_up "the null sink" served
 }
 stop_server() {
     for p in $servers; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
