@@ -537,9 +537,9 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
     version[4] = 9;
     const std::string header = whole.substr(0, firstBlock);
     // Another game's header, its checksum right.
-    const std::string game =
-        encodeHeader({"1.9.0", parsed.header.hasSettings, parsed.header.settings}) +
-        whole.substr(firstBlock);
+    Header other = parsed.header;
+    other.gameVersion = "1.9.0";
+    const std::string game = encodeHeader(other) + whole.substr(firstBlock);
     // Blocks with their checksums right, holding what no run could have made.
     auto crafted = [&](const std::string& payload) { return header + encodeBlock(payload); };
     const std::string at = "(at offset " + std::to_string(firstBlock + 2) + ")";
@@ -574,7 +574,7 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
     const size_t endAt = lastBlock + 2 + endStart;
     // Links are a stranger's too: what they hold is read as a file is, within bounds of its own.
     const std::string page = "https://example.org/fw/";
-    const std::string goodLink = linkOf(whole, page);
+    const std::string goodLink = linkOf(whole, "", page);
     std::string tooLong = std::string(2 << 20, '\0');
     struct Case {
         const char* name;
@@ -584,19 +584,22 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
         {"foreign", "GIF89a...", "not a Fuse Walk replay (at offset 0)"},
         {"a link of no run", "",
 
-         "not a link to a Fuse Walk run", page + "#run=%41"},
+         "the link is damaged: it holds a character no link to a run has ('%')", page + "#run=%25"},
         {"a link cut short", "",
 
-         "the link is cut short or damaged", goodLink.substr(0, goodLink.size() / 2)},
+         "the link is cut short: its end was lost on the way",
+         goodLink.substr(0, goodLink.size() / 2)},
         {"a link that unpacks too far", "",
 
-         "the link holds more than any run a link may hold (over 1024 KiB)", linkOf(tooLong, page)},
+         "the link holds more than any run a link may hold (over 1024 KiB)",
+         linkOf(tooLong, "", page)},
         {"a link longer than any run's", "",
 
-         "a link longer than any run's (over 2097152 characters)",
+         "the link is longer than any run's (over 2097152 characters)",
          page + "#run=" + std::string(3 << 20, 'A')},
         {"a link of a damaged run", "",
-         "a damaged block (at offset " + std::to_string(firstBlock) + ")", linkOf(corrupt, page)},
+         "a damaged block (at offset " + std::to_string(firstBlock) + ")",
+         linkOf(corrupt, "", page)},
         {"empty", "", "not a Fuse Walk replay (at offset 0)"},
         {"cut in its header", whole.substr(0, 9), "the header is cut short (at offset 9)"},
         {"another format version", version, "a replay of another format version (at offset 4)"},
@@ -697,11 +700,13 @@ TEST(ReplayFormat, HeadersAndRecordsRoundTrip) {
         const char* name;
         pc::replay::Header header;
     } cases[] = {
-        {"no settings file", {FUSEWALK_VERSION, false, ""}},
+        {"no settings file", {FUSEWALK_VERSION, false, "", ""}},
         {"the default file",
-         {FUSEWALK_VERSION, true, "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1"}},
-        {"an empty file", {FUSEWALK_VERSION, true, ""}},
-        {"binary bytes", {FUSEWALK_VERSION, true, std::string("\0\x1a\xff\r\n", 5)}},
+         {FUSEWALK_VERSION, true, "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1", ""}},
+        {"an empty file", {FUSEWALK_VERSION, true, "", ""}},
+        {"binary bytes", {FUSEWALK_VERSION, true, std::string("\0\x1a\xff\r\n", 5), ""}},
+        {"a game's start",
+         {FUSEWALK_VERSION, true, "Ann\r\n5", std::string("\3\0\5\0\x96\0\x0a\0", 8)}},
     };
     for (const Case& c : cases) {
         pc::replay::Parsed p;
@@ -710,6 +715,7 @@ TEST(ReplayFormat, HeadersAndRecordsRoundTrip) {
         EXPECT_EQ(p.header.gameVersion, c.header.gameVersion) << c.name;
         EXPECT_EQ(p.header.hasSettings, c.header.hasSettings) << c.name;
         EXPECT_EQ(p.header.settings, c.header.settings) << c.name;
+        EXPECT_EQ(p.header.carried, c.header.carried) << c.name;
         EXPECT_EQ(p.blocks, 0) << c.name;
     }
     // Records: each kind with small and large numbers reads back as so many records.

@@ -99,6 +99,18 @@ void readSettings(GameState& s, size_t size) {
 
 } // namespace
 
+size_t settingsText(const GameState& s, char (&text)[SETTINGS_TEXT_MAX]) {
+    size_t n = 0;
+    // Up to the first line feed, at most 10; a Ctrl-Z would end the file when it is read back.
+    for (int i = 0; i < RECORD_NAME_MAX && s.recordName[i] && s.recordName[i] != '\n'; ++i)
+        if (s.recordName[i] != pc::KEY_CTRL_Z) text[n++] = s.recordName[i];
+    const int more = std::snprintf(text + n, sizeof text - n,
+                                   "\r\n%ld\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d",
+                                   static_cast<long>(s.recordScore), s.keyUp, s.keyDown, s.keyLeft,
+                                   s.keyRight, s.keyBomb, s.soundOn, s.startLevel);
+    return n + static_cast<size_t>(std::max(more, 0));
+}
+
 GameState settingsIn(const char* data, size_t size) {
     GameState s;
     size = std::min(size, sizeof fileData);
@@ -142,16 +154,8 @@ bool save(int patienceMs) {
             std::memcpy(out.recordName, disk.recordName, sizeof out.recordName);
         }
     }
-    char text[160];
-    int n = 0;
-    // Up to the first line feed, at most 10; a Ctrl-Z would end the file when it is read back.
-    for (int i = 0; i < RECORD_NAME_MAX && out.recordName[i] && out.recordName[i] != '\n'; ++i)
-        if (out.recordName[i] != pc::KEY_CTRL_Z) text[n++] = out.recordName[i];
-    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n),
-                       "\r\n%ld\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d\r\n%d",
-                       static_cast<long>(out.recordScore), out.keyUp, out.keyDown, out.keyLeft,
-                       out.keyRight, out.keyBomb, out.soundOn, out.startLevel);
-    pc::replaceFile(SETTINGS_FILE, text, static_cast<size_t>(n));
+    char text[SETTINGS_TEXT_MAX];
+    pc::replaceFile(SETTINGS_FILE, text, settingsText(out, text));
     return true;
 }
 

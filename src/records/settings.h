@@ -16,3 +16,6 @@ void saveSettings();
 void saveSettingsAtExit();
 // What a settings file's bytes hold, over the defaults (a replay's starting record).
 GameState settingsIn(const char* data, size_t size);
+// The file's bytes for these settings, as a save writes them; returns their length.
+constexpr size_t SETTINGS_TEXT_MAX = 160;
+size_t settingsText(const GameState& s, char (&text)[SETTINGS_TEXT_MAX]);

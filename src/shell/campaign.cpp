@@ -6,14 +6,14 @@
 #include "state/gamestate.h"
 #include "ui/frame.h"
 
-void runCampaign() {
+int16_t runCampaign() {
     int16_t rows = 7, cols = 10;
     gs.gridLeft = 120;
     gs.gridTop = 37;
     gs.level = gs.startLevel;
     gs.inGame = 1;
     bool arrived = true;
-    while (gs.level <= 20 && gs.lives > 0) {
+    while (gs.level <= LAST_LEVEL && gs.lives > 0) {
         // The board grows on arrival at every fourth level, never on a retry.
         if (gs.level % 4 == 0 && arrived) {
             if (rows < 9) {
@@ -27,7 +27,7 @@ void runCampaign() {
         }
         if (gs.level == 10 && arrived) showInterlude(1);
         if (gs.level == 15 && arrived) showInterlude(2);
-        if (gs.level == 20) {
+        if (gs.level == LAST_LEVEL) {
             if (arrived) showInterlude(3);
             cols = 28;
             gs.gridLeft = 10;
@@ -35,8 +35,9 @@ void runCampaign() {
         drawMenuBar();
         drawTimerFrame();
         generateLevel(gs.level, rows, cols);
+        const int16_t lives = gs.lives;
         int16_t result = playLevel(gs.level, rows, cols);
-        if (result == LEVEL_QUIT) break;
+        if (result == LEVEL_QUIT) return lives;
         if (result == LEVEL_LOST) {
             --gs.lives;
             arrived = false;
@@ -45,4 +46,5 @@ void runCampaign() {
             arrived = true;
         }
     }
+    return -1;
 }

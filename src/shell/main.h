@@ -3,13 +3,15 @@
 #pragma once
 #include <cstdint>
 
-int gameMain();
-
-// The last game of a run as it ended (or as it stood when the run ended during it): what the
+// The last game of a run as it ended, or as it stood when the run ended during it: what the
 // summary of a replayed run tells of it.
 struct GameResult {
     bool played = false;
     int32_t score = 0;
     int16_t level = 0, lives = 0, smartBombs = 0;
+    bool quit = false;    // from the pause dialog, with the lives it had then
+    bool stopped = false; // the run ended during the game (its window closed, a signal)
 };
-extern GameResult lastGame;
+
+// The last game's result goes to `last`, where given.
+int gameMain(GameResult* last = nullptr);

@@ -6,13 +6,11 @@
 #include "records/settings.h"
 #include "script.h"
 #include "shell/main.h"
-#include "summary.h"
+#include "shell/summary.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,24 +24,73 @@ constexpr const char* USAGE =
     "usage: fusewalk-sim SCRIPT\n"
     "       fusewalk-sim --record FILE SCRIPT\n"
     "       fusewalk-sim --replay FILE|LINK [SCRIPT] [--json]\n"
-    "       fusewalk-sim --link FILE [PAGE]\n"
+    "       fusewalk-sim --link FILE|LINK [PAGE]\n"
     "Plays the whole game without a window, on virtual time, driven by SCRIPT (its commands are\n"
     "in HACKING.md: clock, wait, press, shot, dump, soundlog, and end in a replay's script);\n"
     "records the run; replays a recording or a link and checks it, with a line of what the run\n"
-    "was (--json: that as JSON on standard output); or prints the link of a recording.\n";
-
-bool readWhole(const char* path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
-    return true;
-}
+    "was (--json: that as JSON on standard output); or checks a recording and prints its link.\n";
 
 int wrong(const char* why) {
     std::fprintf(stderr, "fusewalk-sim: %s\n%s", why, USAGE);
     return 2;
+}
+
+// Standard output to nowhere while the game plays (its farewell), and back; for tools that want
+// only what the sim tells of the run there.
+struct Quiet {
+    int kept = -1;
+    explicit Quiet(bool on) {
+        if (!on) return;
+        std::fflush(stdout);
+        kept = dup(1);
+#ifdef _WIN32
+        const int null = open("NUL", O_WRONLY);
+#else
+        const int null = open("/dev/null", O_WRONLY);
+#endif
+        dup2(null, 1);
+        close(null);
+    }
+    ~Quiet() {
+        if (kept < 0) return;
+        std::fflush(stdout);
+        dup2(kept, 1);
+        close(kept);
+    }
+};
+
+// The run replayed to its end, as the page checks it: what it was, and the recording's bytes
+// (for a link).
+RunSummary replayed(const std::string& what, std::string& bytes, std::string& label, bool quiet) {
+    std::string error;
+    if (!pc::replay::readRunBytes(what, bytes, error, &label)) return {false, error};
+    if (!pc::replay::startReplayBytes(bytes, error)) return {false, error};
+    GameResult game;
+    {
+        Quiet q(quiet);
+        gameMain(&game);
+        runEndOfRun();
+    }
+    std::string report;
+    const int finished = pc::replay::finish(report);
+    return summarize(game, finished, report);
+}
+
+// What a link's label claims, beside what the run verified as.
+void tellLabel(const std::string& name, const std::string& label, const RunSummary& s) {
+    if (label.empty()) return;
+    const std::string words = labelWords(label);
+    std::fprintf(stderr, "fusewalk-sim: %s: its label says: %s\n", name.c_str(),
+                 words.empty() ? ("\"" + label + "\", which this version cannot read").c_str()
+                               : words.c_str());
+    if (s.verified && label != labelOf(s))
+        std::fprintf(stderr, "fusewalk-sim: %s: the label is not what the run is (%s)\n",
+                     name.c_str(), labelOf(s).c_str());
+}
+
+std::string nameOf(const char* what) {
+    struct stat st;
+    return stat(what, &st) != 0 && pc::replay::isLink(what) ? "a link" : what;
 }
 
 } // namespace
@@ -58,16 +105,29 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stdout);
         return 0;
     }
+    // A link only of a run that verifies, and only where it is short enough to travel.
     if (argc >= 3 && !std::strcmp(argv[1], "--link") && argc <= 4) {
-        std::string recording;
-        if (!readWhole(argv[2], recording)) {
-            std::fprintf(stderr, "fusewalk-sim: cannot read '%s': %s\n", argv[2],
-                         std::strerror(errno));
+        pc::headless::install();
+        const std::string name = nameOf(argv[2]);
+        std::string bytes, label;
+        const RunSummary s = replayed(argv[2], bytes, label, true);
+        if (!s.verified) {
+            std::fprintf(stderr,
+                         "fusewalk-sim: %s: no link of it: it is not a run that verifies: %s\n",
+                         name.c_str(), s.report.c_str());
             return 2;
         }
-        std::printf(
-            "%s\n",
-            pc::replay::linkOf(recording, argc == 4 ? argv[3] : pc::replay::DEFAULT_PAGE).c_str());
+        const std::string link =
+            pc::replay::linkOf(bytes, labelOf(s), argc == 4 ? argv[3] : pc::replay::DEFAULT_PAGE);
+        if (link.size() > pc::replay::SHARE_LINK_CHARS) {
+            std::fprintf(stderr,
+                         "fusewalk-sim: %s: the run is too long for a link (%zu characters, "
+                         "over %zu): share its file instead\n",
+                         name.c_str(), link.size(), pc::replay::SHARE_LINK_CHARS);
+            return 2;
+        }
+        std::printf("%s\n", link.c_str());
+        std::fprintf(stderr, "fusewalk-sim: %s: %s\n", name.c_str(), summaryLine(s).c_str());
         return 0;
     }
     const bool json = argc >= 3 && !std::strcmp(argv[argc - 1], "--json");
@@ -88,41 +148,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fusewalk-sim: %s\n", error.c_str());
         return 2;
     }
-    struct stat st;
-    const std::string name = !replay                                                  ? ""
-                             : stat(argv[2], &st) != 0 && pc::replay::isLink(argv[2]) ? "a link"
-                                                                                      : argv[2];
-    if (replay && !pc::replay::startReplayOfAny(argv[2], error)) {
+    const std::string name = replay ? nameOf(argv[2]) : "";
+    std::string label;
+    if (replay && !pc::replay::startReplayOfAny(argv[2], error, &label)) {
         if (json) std::printf("%s\n", summaryJson({false, error}).c_str());
         std::fprintf(stderr, "fusewalk-sim: %s: %s\n", name.c_str(), error.c_str());
         return 2;
     }
-    // For tools, the JSON alone on standard output.
-    std::fflush(stdout);
-    const int out = json ? dup(1) : -1;
-    if (json) {
-#ifdef _WIN32
-        const int null = open("NUL", O_WRONLY);
-#else
-        const int null = open("/dev/null", O_WRONLY);
-#endif
-        dup2(null, 1);
-        close(null);
+    GameResult game;
+    int status = 0;
+    {
+        Quiet quiet(json); // for tools, the JSON alone on standard output
+        status = gameMain(&game);
+        runEndOfRun();
     }
-    const int status = gameMain();
-    runEndOfRun();
     std::string report;
     const int finished = pc::replay::finish(report);
-    if (json) {
-        std::fflush(stdout);
-        dup2(out, 1);
-        close(out);
-    }
     if (!report.empty())
         std::fprintf(stderr, "fusewalk-sim: %s%s%s\n", replay ? name.c_str() : "",
                      replay ? ": " : "", report.c_str());
     if (replay) {
-        const RunSummary s = summarize(finished, report);
+        const RunSummary s = summarize(game, finished, report);
+        tellLabel(name, label, s);
         if (!finished)
             std::fprintf(stderr, "fusewalk-sim: %s: %s\n", name.c_str(), summaryLine(s).c_str());
         if (json) std::printf("%s\n", summaryJson(s).c_str());

@@ -3,8 +3,8 @@
 #include "platform/headless/headless.h"
 #include "platform/replay/replay.h"
 #include "shell/main.h"
+#include "shell/summary.h"
 #include "state/gamestate.h"
-#include "summary.h"
 
 #include <emscripten.h>
 
@@ -24,10 +24,11 @@ EMSCRIPTEN_KEEPALIVE const char* verify(const uint8_t* data, int size) {
         answer = summaryJson({false, error});
         return answer.c_str();
     }
-    gameMain();
+    GameResult game;
+    gameMain(&game);
     std::string report;
     const int finished = pc::replay::finish(report);
-    answer = summaryJson(summarize(finished, report));
+    answer = summaryJson(summarize(game, finished, report));
     return answer.c_str();
 }
 

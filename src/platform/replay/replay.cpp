@@ -17,17 +17,22 @@ namespace {
 
 constexpr int64_t FLUSH_EVERY_US = 1000000; // a kill loses at most this much
 
-// Recording.
+// Recording, into a file or into memory. Each recorder counts from where it began: the calls,
+// the clock's readings and the keys' moments, so that a run from a game's start replays from a
+// program's start.
 struct Recorder {
     std::FILE* file = nullptr;
+    std::string* memory = nullptr; // instead of the file
     std::string path, payload, failure;
     bool ticked = false;
     int64_t callIndex = 0, lastEventCall = 0;
     uint64_t blockCalls = 0; // the calls the block being gathered covers
     int64_t lastTick = 0, sameRun = 0;
     int64_t lastCalendar = 0, lastEventMs = 0;
+    int64_t baseMs = 0; // the game's clock, in ms, where the recording began
     int64_t lastFlushUs = 0;
 
+    bool on() const { return file || memory; }
     void put(const Record& r) {
         if (r.kind != TICK_SAME) endRun();
         writeRecord(payload, r);
@@ -51,9 +56,13 @@ struct Recorder {
         endRun();
         lastFlushUs = deviceMicros();
         blockCalls = 0;
-        if (payload.empty() || !file) return;
+        if (payload.empty() || !on()) return;
         const std::string block = encodeBlock(payload);
         payload.clear();
+        if (memory) {
+            *memory += block;
+            return;
+        }
         if (!failure.empty()) return;
         NoFileSizeSignal keepGoing;
         errno = 0;
@@ -67,13 +76,28 @@ struct Recorder {
             (forCall && blockCalls + 1 > replay::blockCalls(payload.size())))
             flush();
     }
-    // An event at the current call, the calls counted from the last event.
-    Record event(Kind kind) {
+    // A key or a quit at call atCall, with the calls counted from the last of either, and the
+    // moment it came in ms from the last of either.
+    Record event(Kind kind, int64_t atCall) {
         Record r;
         r.kind = kind;
-        r.count = static_cast<uint64_t>(callIndex - lastEventCall);
-        lastEventCall = callIndex;
+        r.count = static_cast<uint64_t>(atCall - lastEventCall);
+        lastEventCall = atCall;
+        const int64_t ms = gameMicros() / 1000 - baseMs;
+        r.ms = static_cast<uint64_t>(std::max<int64_t>(ms - lastEventMs, 0));
+        lastEventMs = std::max(ms, lastEventMs);
         return r;
+    }
+    // The last block as a replay will meet it if the run ended `calls` calls from now: what is
+    // gathered, a quit then, and the end.
+    std::string ending(int64_t calls) const {
+        Recorder copy = *this;
+        copy.endRun();
+        copy.put(copy.event(QUIT, callIndex + calls));
+        Record end;
+        end.kind = END;
+        copy.put(end);
+        return encodeBlock(copy.payload);
     }
 };
 
@@ -117,7 +141,7 @@ struct Player {
         if (broken || at >= block.size()) return false;
         nextAt = at;
         std::string error;
-        if (!readRecord(block, at, next, error)) {
+        if (!readRecord(block, at, next, error, reader.version())) {
             fail(error);
             return false;
         }
@@ -171,8 +195,13 @@ struct Player {
 
 enum Mode { OFF, RECORDING, REPLAYING };
 Mode mode = OFF;
-Recorder rec;
+Recorder rec;  // the whole run, into the file asked for
+Recorder game; // the game under way, in memory, where each game is kept as a run of its own
+void (*keepGame)(const std::string& run) = nullptr;
+std::string gameBytes;
 Player play;
+// The clock as the game last read it: where a game's run begins to count.
+int64_t liveTick = 0;
 
 // What the platform's calls tell the recording or ask of the replay.
 struct ReplayTap : Tap {
@@ -188,6 +217,23 @@ struct ReplayTap : Tap {
 };
 ReplayTap replayTap;
 
+// Every recorder under way, the run's and the game's.
+template <class F> void eachRecorder(F f) {
+    if (rec.on()) f(rec);
+    if (game.on()) f(game);
+}
+
+// The header every recording of this run writes: the settings file's bytes now.
+Header headerNow(const char* settingsFile) {
+    Header h;
+    h.gameVersion = FUSEWALK_VERSION;
+    static char data[MAX_SETTINGS_BYTES];
+    size_t size = 0;
+    h.hasSettings = readFile(settingsFile, data, sizeof data, size);
+    h.settings.assign(data, size);
+    return h;
+}
+
 } // namespace
 
 bool startRecording(const char* path, const char* settingsFile, std::string& error) {
@@ -196,12 +242,7 @@ bool startRecording(const char* path, const char* settingsFile, std::string& err
         return false;
     };
     if (play.file && sameFile(fileno(play.file), path)) return refuse();
-    Header h;
-    h.gameVersion = FUSEWALK_VERSION;
-    static char data[MAX_SETTINGS_BYTES];
-    size_t size = 0;
-    h.hasSettings = readFile(settingsFile, data, sizeof data, size);
-    h.settings.assign(data, size);
+    const Header h = headerNow(settingsFile);
     rec = Recorder{};
     rec.path = path;
     const std::string header = encodeHeader(h);
@@ -217,11 +258,50 @@ bool startRecording(const char* path, const char* settingsFile, std::string& err
         error = std::string("cannot write the replay '") + path +
                 "': " + std::strerror(errno ? errno : EIO);
         if (rec.file) std::fclose(rec.file);
+        rec.file = nullptr;
         return false;
     }
     mode = RECORDING; // the device is not there yet: its clock is read from the first call on
     setTap(&replayTap);
     return true;
+}
+
+void recordGames(void (*keep)(const std::string& run)) {
+    keepGame = keep;
+    if (mode == OFF) mode = RECORDING;
+    setTap(&replayTap);
+}
+
+void gameStarts(std::string_view settings, std::string_view carried) {
+    if (mode != RECORDING || !keepGame) return;
+    Header h;
+    h.gameVersion = FUSEWALK_VERSION;
+    h.hasSettings = true;
+    h.settings = settings;
+    h.carried = carried;
+    gameBytes = encodeHeader(h);
+    game = Recorder{};
+    game.memory = &gameBytes;
+    game.lastTick = liveTick;
+    game.baseMs = gameMicros() / 1000;
+    game.lastFlushUs = deviceMicros();
+}
+
+void gameOver() {
+    if (!game.on()) return;
+    // The run ends as the title comes back: a quit at the next call.
+    gameBytes += game.ending(1);
+    game = Recorder{};
+    keepGame(gameBytes);
+    gameBytes.clear();
+}
+
+std::string gameSoFar() {
+    return game.on() ? gameBytes + game.ending(0) : "";
+}
+
+const std::string* carriedState() {
+    return mode == REPLAYING && !play.header.carried.empty() ? &play.header.carried : nullptr;
 }
 
 namespace {
@@ -271,29 +351,6 @@ bool startReplayBytes(const std::string& bytes, std::string& error) {
     return startReplayOf(file, error);
 }
 
-std::string snapshot() {
-    if (mode != RECORDING || !rec.file || !rec.failure.empty()) return "";
-    rec.endRun();
-    std::fflush(rec.file);
-    std::string whole;
-    if (std::FILE* f = std::fopen(rec.path.c_str(), "rb")) {
-        char chunk[65536];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) whole.append(chunk, n);
-        std::fclose(f);
-    }
-    if (whole.empty()) return "";
-    // The quit and the end, as a replay will meet them: nothing happens after the quit's call.
-    std::string last = rec.payload;
-    Record quit;
-    quit.kind = QUIT;
-    quit.count = static_cast<uint64_t>(rec.callIndex - rec.lastEventCall);
-    writeRecord(last, quit);
-    Record end;
-    end.kind = END;
-    writeRecord(last, end);
-    return whole + encodeBlock(last);
-}
-
 int64_t replayedMs() {
     return std::max(tickStartUs(play.lastTick) / 1000, play.lastEventMs);
 }
@@ -314,9 +371,11 @@ bool broken() {
 
 void ReplayTap::call() {
     if (mode == RECORDING) {
-        ++rec.callIndex;
-        rec.maybeFlush(true);
-        ++rec.blockCalls;
+        eachRecorder([](Recorder& r) {
+            ++r.callIndex;
+            r.maybeFlush(true);
+            ++r.blockCalls;
+        });
         return;
     }
     if (mode != REPLAYING || play.broken) return;
@@ -326,17 +385,16 @@ void ReplayTap::call() {
         if (play.lastEventCall + static_cast<int64_t>(play.next.count) != play.callIndex) break;
         const Record r = play.take();
         play.lastEventCall = play.callIndex;
-        if (r.kind == QUIT) {
-            requestQuit();
-            continue;
-        }
         play.lastEventMs += static_cast<int64_t>(r.ms);
         if (play.lastEventMs > static_cast<int64_t>(MAX_MS)) {
             play.fail("a key later than any run could have had");
             return;
         }
         waitForMoment(play.lastEventMs * 1000);
-        bufferKey({r.code, r.extended});
+        if (r.kind == QUIT)
+            requestQuit();
+        else
+            bufferKey({r.code, r.extended});
     }
     if (static_cast<uint64_t>(play.callIndex) > play.allowance)
         play.fail("the game is asked for more calls than a second of any run makes (at offset " +
@@ -345,22 +403,25 @@ void ReplayTap::call() {
 }
 
 void ReplayTap::idle() {
-    if (mode == RECORDING) rec.maybeFlush(false);
+    if (mode == RECORDING) eachRecorder([](Recorder& r) { r.maybeFlush(false); });
 }
 
 int64_t ReplayTap::ticks(int64_t live) {
     if (mode == RECORDING) {
-        if (live == rec.lastTick && rec.ticked) {
-            ++rec.sameRun;
-            if (rec.sameRun == static_cast<int64_t>(MAX_SAME_READINGS)) rec.endRun();
-        } else {
-            rec.ticked = true;
-            Record r;
-            r.kind = TICK_NEW;
-            r.delta = live - rec.lastTick;
-            rec.put(r);
-            rec.lastTick = live;
-        }
+        liveTick = live;
+        eachRecorder([live](Recorder& rec) {
+            if (live == rec.lastTick && rec.ticked) {
+                ++rec.sameRun;
+                if (rec.sameRun == static_cast<int64_t>(MAX_SAME_READINGS)) rec.endRun();
+            } else {
+                rec.ticked = true;
+                Record r;
+                r.kind = TICK_NEW;
+                r.delta = live - rec.lastTick;
+                rec.put(r);
+                rec.lastTick = live;
+            }
+        });
         return live;
     }
     if (mode != REPLAYING || play.broken) return mode == REPLAYING ? play.lastTick : live;
@@ -386,11 +447,13 @@ int64_t ReplayTap::ticks(int64_t live) {
 
 int64_t ReplayTap::calendar(int64_t live) {
     if (mode == RECORDING) {
-        Record r;
-        r.kind = CALENDAR;
-        r.delta = live - rec.lastCalendar;
-        rec.put(r);
-        rec.lastCalendar = live;
+        eachRecorder([live](Recorder& rec) {
+            Record r;
+            r.kind = CALENDAR;
+            r.delta = live - rec.lastCalendar;
+            rec.put(r);
+            rec.lastCalendar = live;
+        });
         return live;
     }
     if (mode != REPLAYING || play.broken) return mode == REPLAYING ? play.lastCalendar : live;
@@ -410,13 +473,12 @@ int64_t ReplayTap::calendar(int64_t live) {
 
 bool ReplayTap::keyPushed(Key key) {
     if (mode == RECORDING) {
-        Record r = rec.event(KEY);
-        const int64_t ms = gameMicros() / 1000;
-        r.ms = static_cast<uint64_t>(ms - rec.lastEventMs);
-        r.code = key.code;
-        r.extended = key.extended;
-        rec.put(r);
-        rec.lastEventMs = ms;
+        eachRecorder([key](Recorder& rec) {
+            Record r = rec.event(KEY, rec.callIndex);
+            r.code = key.code;
+            r.extended = key.extended;
+            rec.put(r);
+        });
     } else if (mode == REPLAYING) {
         // The player's own keys watch it: Space pauses and goes on, 1, 2 and 4 set the speed,
         // any other key ends it.
@@ -436,7 +498,7 @@ bool ReplayTap::keyPushed(Key key) {
 }
 
 void ReplayTap::quitAsked() {
-    if (mode == RECORDING) rec.put(rec.event(QUIT));
+    if (mode == RECORDING) eachRecorder([](Recorder& r) { r.put(r.event(QUIT, r.callIndex)); });
 }
 
 void ReplayTap::waitingForKey() {
@@ -460,7 +522,18 @@ int finish(std::string& message) {
     setTap(nullptr);
     if (was == REPLAYING) setPace(1);
     if (was == RECORDING) {
-        rec.put(rec.event(END));
+        // A game under way as the program ends is kept as it stands.
+        if (game.on()) {
+            game.put(game.event(END, game.callIndex));
+            game.flush();
+            game = Recorder{};
+            keepGame(gameBytes);
+            gameBytes.clear();
+        }
+        keepGame = nullptr;
+        if (!rec.on()) return 0;
+        Record end = rec.event(END, rec.callIndex);
+        rec.put(end);
         rec.flush();
         NoFileSizeSignal keepGoing;
         errno = 0;

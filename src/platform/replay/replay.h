@@ -11,6 +11,7 @@
 #include "platform/replay/replay_format.h"
 
 #include <string>
+#include <string_view>
 
 namespace pc::replay {
 
@@ -32,10 +33,20 @@ int finish(std::string& message);
 // Set when a replay cannot go on: the report says why and where.
 bool broken();
 
-// The recording so far as a whole file, as if the run were asked to end now from outside: the
-// blocks written, the one being gathered, a quit at this call and the end. Empty when nothing
-// is being recorded or the recording cannot be read back.
-std::string snapshot();
+// Each game as a run of its own: a shared run holds the game, not the time spent on the title
+// or watching a replay before it. A game's run begins as the game starts, with what it starts
+// from (the settings file's bytes as the game holds them, and what else it carries over from
+// the games before: the shell's own bytes), and ends as the title comes back; keep is given
+// each as it ends, and the one under way as the program ends.
+void recordGames(void (*keep)(const std::string& run));
+// Told by the shell: a game starts, in this state; the game is over.
+void gameStarts(std::string_view settings, std::string_view carried);
+void gameOver();
+// The game under way as a whole run, as if the program ended now; "" when none is.
+std::string gameSoFar();
+// Replaying a game's run: what the game carried into it, for the shell to take up before the
+// game starts at once; nullptr for a run from the program's start.
+const std::string* carriedState();
 // How long the replayed run has lasted by its recording, in milliseconds of the game's clock.
 int64_t replayedMs();
 // The settings file the replay started from, or nullptr when it had none.

@@ -67,9 +67,12 @@ void writeRecord(std::string& out, const Record& r) {
     out += static_cast<char>(r.kind);
     switch (r.kind) {
     case TICK_SAME:
-    case QUIT:
     case END:
         putNumber(out, r.count);
+        break;
+    case QUIT:
+        putNumber(out, r.count);
+        putNumber(out, r.ms);
         break;
     case TICK_NEW:
     case CALENDAR:
@@ -84,7 +87,8 @@ void writeRecord(std::string& out, const Record& r) {
     }
 }
 
-bool readRecord(const std::string& payload, size_t& at, Record& r, std::string& error) {
+bool readRecord(const std::string& payload, size_t& at, Record& r, std::string& error,
+                uint8_t version) {
     r = Record{};
     if (at >= payload.size()) {
         error = "a record runs past the end of its block";
@@ -99,6 +103,9 @@ bool readRecord(const std::string& payload, size_t& at, Record& r, std::string& 
         sane = r.count >= 1 && r.count <= MAX_SAME_READINGS;
         break;
     case QUIT:
+        ok = getNumber(payload, at, r.count) && (version < 2 || getNumber(payload, at, r.ms));
+        sane = r.count <= MAX_CALLS && r.ms <= MAX_MS;
+        break;
     case END:
         ok = getNumber(payload, at, r.count);
         sane = r.count <= MAX_CALLS;
@@ -140,6 +147,9 @@ std::string encodeHeader(const Header& h) {
     s += static_cast<char>(h.settings.size() & 0xFF);
     s += static_cast<char>((h.settings.size() >> 8) & 0xFF);
     s += h.settings;
+    s += static_cast<char>(h.carried.size() & 0xFF);
+    s += static_cast<char>((h.carried.size() >> 8) & 0xFF);
+    s += h.carried;
     put32(s, crc32(s.data(), s.size()));
     return s;
 }
@@ -169,18 +179,31 @@ bool Reader::readHeader(Header& h, std::string& error) {
     const bool full = read(head, 6);
     if (at < 4 || std::memcmp(head, MAGIC, 4) != 0) return fail(error, "not a Fuse Walk replay", 0);
     if (!full) return fail(error, "the header is cut short", at);
-    if (static_cast<uint8_t>(head[4]) != FORMAT_VERSION)
+    formatVersion = static_cast<uint8_t>(head[4]);
+    if (formatVersion < OLDEST_FORMAT || formatVersion > FORMAT_VERSION)
         return fail(error, "a replay of another format version", 4);
     std::string bytes(head, 6);
+    // A field of n bytes whose length is the two bytes before it, read onto bytes.
+    const auto field = [&](std::string& into) {
+        const size_t n = get16(&bytes[bytes.size() - 2]);
+        bytes.resize(bytes.size() + n);
+        if (!read(&bytes[bytes.size() - n], n)) return false;
+        into = bytes.substr(bytes.size() - n);
+        return true;
+    };
     bytes.resize(6 + static_cast<uint8_t>(head[5]) + 3);
     if (!read(&bytes[6], bytes.size() - 6)) return fail(error, "the header is cut short", at);
     h.gameVersion = bytes.substr(6, static_cast<uint8_t>(head[5]));
     h.hasSettings = bytes[bytes.size() - 3] != 0;
-    const size_t settings = get16(&bytes[bytes.size() - 2]);
-    bytes.resize(bytes.size() + settings + 4);
-    if (!read(&bytes[bytes.size() - settings - 4], settings + 4))
-        return fail(error, "the header is cut short", at);
-    h.settings = bytes.substr(bytes.size() - settings - 4, settings);
+    if (!field(h.settings)) return fail(error, "the header is cut short", at);
+    h.carried.clear();
+    if (formatVersion >= 2) {
+        bytes.resize(bytes.size() + 2);
+        if (!read(&bytes[bytes.size() - 2], 2) || !field(h.carried))
+            return fail(error, "the header is cut short", at);
+    }
+    bytes.resize(bytes.size() + 4);
+    if (!read(&bytes[bytes.size() - 4], 4)) return fail(error, "the header is cut short", at);
     if (get32(&bytes[bytes.size() - 4]) != crc32(bytes.data(), bytes.size() - 4))
         return fail(error, "the header is damaged", bytes.size() - 4);
     whole = at;
@@ -215,7 +238,7 @@ bool Reader::nextBlock(std::string& payload, size_t& offset, std::string& error)
     for (size_t p = 0; p < n;) {
         const size_t recordAt = p;
         if (ended) return fail(error, "a record after the end of the run", start + 2 + recordAt);
-        if (!readRecord(payload, p, r, error)) {
+        if (!readRecord(payload, p, r, error, formatVersion)) {
             error = withOffset(error, start + 2 + recordAt);
             return false;
         }
@@ -271,12 +294,12 @@ bool parseFile(const std::string& bytes, Parsed& out, std::string& error) {
     return ok;
 }
 
-long countRecords(const std::string& records, std::string& error) {
+long countRecords(const std::string& records, std::string& error, uint8_t version) {
     long n = 0;
     Record r;
     for (size_t at = 0; at < records.size(); ++n) {
         const size_t start = at;
-        if (!readRecord(records, at, r, error)) {
+        if (!readRecord(records, at, r, error, version)) {
             error += " at record offset " + std::to_string(start);
             return -1;
         }

@@ -10,7 +10,10 @@
 
 namespace pc::replay {
 
-constexpr uint8_t FORMAT_VERSION = 1;
+// Version 2: a run may begin at a game's start (what the game carries into it in the header),
+// and a quit says when it came. Version 1 files are read as they always were.
+constexpr uint8_t FORMAT_VERSION = 2;
+constexpr uint8_t OLDEST_FORMAT = 1;
 constexpr size_t BLOCK_BYTES = 60000; // a block's payload at most, before it is written
 
 // The record kinds, as the file has them.
@@ -19,7 +22,8 @@ enum Kind : uint8_t {
     TICK_NEW = 2,  // d: the next reading is the last one plus d (signed)
     KEY = 3,       // c, ms, code, extended: a key arrives at call c, ms after the last key
     CALENDAR = 4,  // d: calendar seconds, the last ones plus d (signed)
-    QUIT = 5,      // c: the program is asked to end from outside at call c
+    QUIT = 5,      // c, ms: the program is asked to end from outside at call c, ms after the
+                   // last key or quit (version 1: c alone)
     END = 6,       // c: the program ended at call c
 };
 
@@ -27,7 +31,7 @@ struct Record {
     Kind kind = END;
     uint64_t count = 0; // TICK_SAME's n; KEY's, QUIT's and END's calls since the last event
     int64_t delta = 0;  // TICK_NEW's and CALENDAR's change
-    uint64_t ms = 0;    // KEY's milliseconds since the last key
+    uint64_t ms = 0;    // KEY's and QUIT's milliseconds since the last key or quit
     uint8_t code = 0;   // KEY's character or scan code
     bool extended = false;
 };
@@ -54,16 +58,20 @@ constexpr uint64_t blockCalls(size_t payloadBytes) {
     return BLOCK_CALLS + CALLS_PER_BYTE * payloadBytes;
 }
 
-// Appends a record's bytes.
+// Appends a record's bytes, as this version writes them.
 void writeRecord(std::string& out, const Record& r);
-// Reads the record at payload[at] and moves past it; false with the reason for one that cannot
-// be read or that no run could have produced.
-bool readRecord(const std::string& payload, size_t& at, Record& r, std::string& error);
+// Reads the record at payload[at], as a file of that format version has it, and moves past it;
+// false with the reason for one that cannot be read or that no run could have produced.
+bool readRecord(const std::string& payload, size_t& at, Record& r, std::string& error,
+                uint8_t version = FORMAT_VERSION);
 
 struct Header {
     std::string gameVersion;
     bool hasSettings = false;
     std::string settings;
+    // A run from a game's start: what the game carries into it from the games before (the
+    // game's own bytes, read by the shell); empty for a run from the program's start.
+    std::string carried;
 };
 std::string encodeHeader(const Header& h);
 // A block around a payload of records: its length, the records, their CRC-32.
@@ -81,6 +89,7 @@ class Reader {
     bool nextBlock(std::string& payload, size_t& offset, std::string& error);
     size_t wholeBytes() const { return whole; } // where the last whole block ends
     const std::string& note() const { return cut; }
+    uint8_t version() const { return formatVersion; }
 
   private:
     bool read(char* to, size_t n);
@@ -89,6 +98,7 @@ class Reader {
     size_t at = 0, whole = 0;
     bool ended = false; // the END record has been read
     std::string cut;
+    uint8_t formatVersion = FORMAT_VERSION;
 };
 
 // A whole file's bytes read through the same reader (for tests and the fuzzer).
@@ -105,6 +115,6 @@ bool parseFile(const std::string& bytes, Parsed& out, std::string& error);
 // stream, a temporary file that is removed when it is closed.
 std::FILE* memoryFile(const std::string& bytes);
 // Reads the records one by one; the count, or -1 with the reason in error for a bad one.
-long countRecords(const std::string& records, std::string& error);
+long countRecords(const std::string& records, std::string& error, uint8_t version = FORMAT_VERSION);
 
 } // namespace pc::replay

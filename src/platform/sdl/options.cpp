@@ -29,12 +29,15 @@ const char* usageText() {
 #endif
            "  --mute                open no sound device; the sound setting stays as it is\n"
            "  --volume N            the speaker's loudness, 0 to 100 (the default, 100)\n"
-           "  --record FILE         write a replay of the run to FILE\n"
-           "  --record-last         keep a replay of every run as last.fwr in the data\n"
-           "                        directory, the one before as last-1.fwr\n"
+           "  --record FILE         write a replay of the whole session to FILE (relative to\n"
+           "                        the current directory)\n"
+           "  --record-last         keep each game as a run of its own, from its start to its\n"
+           "                        end: the last as last.fwr in the data directory, the one\n"
+           "                        before as last-1.fwr (not with --record)\n"
            "  --replay FILE|LINK    show a recorded run, or the run a link holds, at its own\n"
-           "                        pace: Space pauses, 1 2 4 set the speed, any other key\n"
-           "                        ends it\n"
+           "                        pace, then what it was: Space pauses, 1 2 4 8 and + -\n"
+           "                        set the speed, F1 to F10 (Shift: 11 to 20) watch from\n"
+           "                        that level, any other key ends it\n"
            "  -h, --help            show this help and leave\n"
            "  --version             show the version and leave\n"
            "\n"
@@ -143,6 +146,10 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
     }
     if (!o.replay.empty() && (!o.record.empty() || o.recordLast)) {
         error = "--replay shows a run; it cannot record one too";
+        return false;
+    }
+    if (!o.record.empty() && o.recordLast) {
+        error = "--record FILE and --record-last cannot go together: choose one";
         return false;
     }
     return true;
