@@ -357,10 +357,15 @@ stop_server() {
     for p in $servers; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
     servers=
 }
-# A recorder that has been handed a second of what the sink played records it as it plays.
+# A recorder that has been handed a second of what the sink played records it as it plays. It
+# asks for a short latency: a null sink mixes as far ahead as its streams allow, and what its
+# monitor has handed on is not taken back when a new stream joins (as a real card's buffer is
+# written again): recorded at 100 ms, a game's first tone, started just after its stream
+# joined, came out cut at the recorder's 100 ms boundary in 8 of 25 starts on a fresh server
+# (at 10 ms: 0 of 20), though the stream held it whole.
 recording() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge 96000 ]; }
 record() { # FILE: from the sink's monitor, in the background
-    parec -d nul.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=100 \
+    parec -d nul.monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 \
         >"$1" 2>/dev/null &
     recorder=$!
     patience=20 until_ "the recorder" recording "$1"
