@@ -572,7 +572,8 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
     const size_t lastBlock = parsed.blockStarts.back().second - 2;
     const std::string endsLater = whole.substr(0, lastBlock) + encodeBlock(moved);
     const size_t endAt = lastBlock + 2 + endStart;
-    // Links are a stranger's too: what they hold is read as a file is, within bounds of its own.
+    // Links are a stranger's too: what they hold is read as a file is, within bounds of its own
+    // (what chats do to a link is tests/links.txt's).
     const std::string page = "https://example.org/fw/";
     const std::string goodLink = linkOf(whole, "", page);
     std::string tooLong = std::string(2 << 20, '\0');
@@ -582,13 +583,6 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
         std::string link = ""; // replayed in place of the data's file
     } cases[] = {
         {"foreign", "GIF89a...", "not a Fuse Walk replay (at offset 0)"},
-        {"a link of no run", "",
-
-         "the link is damaged: it holds a character no link to a run has ('%')", page + "#run=%25"},
-        {"a link cut short", "",
-
-         "the link is cut short: its end was lost on the way",
-         goodLink.substr(0, goodLink.size() / 2)},
         {"a link that unpacks too far", "",
 
          "the link holds more than any run a link may hold (over 1024 KiB)",

@@ -1,6 +1,7 @@
 #include "campaign.h"
 
 #include "board/board.h"
+#include "platform/replay/replay.h"
 #include "play/playloop.h"
 #include "screens/screens.h"
 #include "state/gamestate.h"
@@ -14,6 +15,7 @@ int16_t runCampaign() {
     gs.inGame = 1;
     bool arrived = true;
     while (gs.level <= LAST_LEVEL && gs.lives > 0) {
+        if (arrived) pc::replay::levelStarts(gs.level); // a replay watched from here starts here
         // The board grows on arrival at every fourth level, never on a retry.
         if (gs.level % 4 == 0 && arrived) {
             if (rows < 9) {

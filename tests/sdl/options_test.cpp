@@ -133,8 +133,12 @@ TEST(Options, TheProgramAnswersAndLeaves) {
          "fusewalk: --palette needs white, amber or green, not 'red'\nTry 'fusewalk --help' for "
          "more information.\n",
          2},
-        {"--data-dir /tmp --record fusewalk.dat", "",
-         "fusewalk: will not record over 'fusewalk.dat', one of the game's own files\n", 2},
+        {"--data-dir /tmp --record /tmp/fusewalk.dat", "",
+         "fusewalk: will not record over '/tmp/fusewalk.dat', one of the game's own files\n", 2},
+        {"--record run.fwr --record-last", "",
+         "fusewalk: --record FILE and --record-last cannot go together: choose one\nTry "
+         "'fusewalk --help' for more information.\n",
+         2},
         {"--data-dir /no/such/dir", "",
          "fusewalk: cannot use the directory '/no/such/dir': No such file or directory\nTry "
          "'fusewalk --help' for more information.\n",

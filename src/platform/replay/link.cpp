@@ -51,12 +51,9 @@ bool fromLink(const std::string& text, std::string& recording, std::string& erro
                 std::to_string(MAX_LINK_RUN_BYTES >> 10) + " KiB)";
         return false;
     }
-    if (status == Z_BUF_ERROR) {
-        error = "the link is cut short: its end was lost on the way";
-        return false;
-    }
+    // (The page's own unpacking cannot tell the two apart, and says the same.)
     if (status != Z_STREAM_END || z.avail_in != 0) {
-        error = "the link is damaged: what it holds is not a packed run";
+        error = "the link is cut short or damaged: what it holds is not a whole packed run";
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "platform/replay/linktext.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace pc::replay {
@@ -41,8 +42,8 @@ std::string plain(const std::string& text) {
     return out;
 }
 
-// What follows "#run=" (or a fragment's leading "run="), up to a parameter of its own ("&t=1"),
-// without what a sentence put after it; false when there is no such mark.
+// What follows "#run=" (or a fragment's leading "run="), up to a parameter of its own ("&t=1");
+// false when there is no such mark.
 bool fragmentOf(const std::string& text, std::string& data) {
     const std::string p = plain(text);
     size_t from = p.find(std::string("#") + MARK);
@@ -55,7 +56,6 @@ bool fragmentOf(const std::string& text, std::string& data) {
         from = start + std::strlen(MARK);
     }
     data = p.substr(from, p.find('&', from) - from);
-    while (!data.empty() && std::strchr(".,;:!?)]}>'\"", data.back())) data.pop_back();
     return true;
 }
 
@@ -93,11 +93,19 @@ bool readLink(const std::string& text, LinkParts& parts, std::string& error) {
         error = "it is not a link to a Fuse Walk run: it has no \"#run=\" in it";
         return false;
     }
-    // The label ends at the last full stop; the recording's digits have none.
-    const size_t dot = data.rfind('.');
+    // A label is the version's digits and dots, a dash, and what follows up to a full stop; the
+    // recording's digits begin with a letter (zlib's first byte) and hold no full stop.
+    size_t version = 0;
+    while (version < data.size() &&
+           (std::isdigit(static_cast<unsigned char>(data[version])) || data[version] == '.'))
+        ++version;
+    const size_t dot = version > 0 && version < data.size() && data[version] == '-'
+                           ? data.find('.', version)
+                           : std::string::npos;
     parts.label = dot == std::string::npos ? "" : data.substr(0, dot);
     data.erase(0, dot == std::string::npos ? 0 : dot + 1);
-    while (!data.empty() && data.back() == '=') data.pop_back();
+    // What a sentence put after the link, and base64's padding.
+    while (!data.empty() && std::strchr(".,;:!?)]}>'\"=", data.back())) data.pop_back();
     if (data.empty()) {
         error = "the link holds no run: it ends where the run should begin";
         return false;

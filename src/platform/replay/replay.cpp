@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/gamefiles.h"
+#include "platform/files/savelock.h"
 #include "platform/seam/backend.h"
 #include "platform/seam/tap.h"
 #include "platform/sound/speaker.h"
@@ -202,6 +203,20 @@ std::string gameBytes;
 Player play;
 // The clock as the game last read it: where a game's run begins to count.
 int64_t liveTick = 0;
+// Watching: the speed chosen, a pause, a level run ahead to, the level under way, a level to
+// start again for, and whether the player ended it.
+struct Watch {
+    int speed = 1;
+    bool paused = false;
+    int ahead = 0, level = 0, restart = 0;
+    bool ended = false;
+};
+Watch watch;
+void applyWatch() {
+    setPace(watch.ahead ? FAST_PACE : watch.paused ? 0 : watch.speed);
+    refreshSpeaker();
+    backend().watching(watch.speed, watch.paused);
+}
 
 // What the platform's calls tell the recording or ask of the replay.
 struct ReplayTap : Tap {
@@ -272,6 +287,12 @@ void recordGames(void (*keep)(const std::string& run)) {
     setTap(&replayTap);
 }
 
+bool keepRun(const char* path, const char* older, const std::string& run) {
+    SaveLock lock(path, 1000);
+    renameOver(path, older); // none there yet: nothing to move
+    return replaceFile(path, run.data(), run.size());
+}
+
 void gameStarts(std::string_view settings, std::string_view carried) {
     if (mode != RECORDING || !keepGame) return;
     Header h;
@@ -330,6 +351,7 @@ bool startReplayOf(std::FILE* file, std::string& error) {
 
 bool startReplay(const char* path, std::string& error) {
     play = Player{};
+    watch = Watch{};
     std::FILE* file = std::fopen(path, "rb");
     if (!file) {
         error = std::string("cannot be read: ") + std::strerror(errno);
@@ -340,6 +362,7 @@ bool startReplay(const char* path, std::string& error) {
 
 bool startReplayBytes(const std::string& bytes, std::string& error) {
     play = Player{};
+    watch = Watch{};
     static std::string kept; // what the stream reads, for as long as the replay lasts
     kept = bytes.empty() ? std::string(1, '\0') : bytes;
     std::FILE* file = memoryFile(kept);
@@ -379,7 +402,7 @@ void ReplayTap::call() {
         return;
     }
     if (mode != REPLAYING || play.broken) return;
-    ++play.callIndex;
+    if (++play.callIndex == 1) applyWatch();
     // The keys and quits that came at this call, each at the moment it came.
     while (play.sameLeft == 0 && (play.peek() == KEY || play.peek() == QUIT)) {
         if (play.lastEventCall + static_cast<int64_t>(play.next.count) != play.callIndex) break;
@@ -480,18 +503,30 @@ bool ReplayTap::keyPushed(Key key) {
             rec.put(r);
         });
     } else if (mode == REPLAYING) {
-        // The player's own keys watch it: Space pauses and goes on, 1, 2 and 4 set the speed,
-        // any other key ends it.
-        static int speed = 1;
-        if (!key.extended && key.code == KEY_SPACE) {
-            if (currentPace() != 0) speed = currentPace();
-            setPace(currentPace() == 0 ? speed : 0);
-        } else if (!key.extended && (key.code == '1' || key.code == '2' || key.code == '4')) {
-            setPace(key.code - '0');
-        } else {
+        const bool plain = !key.extended;
+        int from = 0;
+        if (plain && key.code == KEY_SPACE)
+            watch.paused = !watch.paused;
+        else if (plain &&
+                 (key.code == '1' || key.code == '2' || key.code == '4' || key.code == '8'))
+            watch.speed = key.code - '0';
+        else if (plain && (key.code == '+' || key.code == '='))
+            watch.speed = std::min(watch.speed * 2, FASTEST_WATCH);
+        else if (plain && key.code == '-')
+            watch.speed = std::max(watch.speed / 2, 1);
+        else if (key.extended && key.code >= SCAN_F1 && key.code < SCAN_F1 + 10)
+            from = key.code - SCAN_F1 + 1;
+        else if (key.extended && key.code >= SCAN_SHIFT_F1 && key.code < SCAN_SHIFT_F1 + 10)
+            from = key.code - SCAN_SHIFT_F1 + 11;
+        else
+            watch.ended = true, requestQuit();
+        if (from > watch.level) {
+            watch.ahead = from;
+        } else if (from > 0) {
+            watch.restart = from;
             requestQuit();
         }
-        refreshSpeaker();
+        applyWatch();
         return false;
     }
     return true;
@@ -514,6 +549,27 @@ bool ReplayTap::recordedSettings(const char*& data, size_t& size) const {
     data = play.header.settings.data();
     size = play.header.settings.size();
     return play.header.hasSettings;
+}
+
+void levelStarts(int level) {
+    if (mode != REPLAYING) return;
+    watch.level = level;
+    if (watch.ahead && level >= watch.ahead) {
+        watch.ahead = 0;
+        applyWatch();
+    }
+}
+
+void watchFrom(int level) {
+    watch.ahead = level;
+}
+
+int restartTo() {
+    return watch.restart;
+}
+
+bool endedByPlayer() {
+    return watch.ended;
 }
 
 int finish(std::string& message) {

@@ -39,6 +39,9 @@ bool broken();
 // the games before: the shell's own bytes), and ends as the title comes back; keep is given
 // each as it ends, and the one under way as the program ends.
 void recordGames(void (*keep)(const std::string& run));
+// A game's run kept as path, the one it replaces moved to older, while no other copy of the
+// game saves in that folder; false when it cannot be written (told on standard error).
+bool keepRun(const char* path, const char* older, const std::string& run);
 // Told by the shell: a game starts, in this state; the game is over.
 void gameStarts(std::string_view settings, std::string_view carried);
 void gameOver();
@@ -52,8 +55,21 @@ int64_t replayedMs();
 // The settings file the replay started from, or nullptr when it had none.
 const std::string* startingSettings();
 
-// While a replay plays: Space pauses and goes on, 1, 2 and 4 set its speed, and any other key
-// ends it. What a device tells the player of it.
-constexpr const char* WATCHING_KEYS = "Space pauses, 1 2 4 set the speed, any other key ends it";
+// While a replay plays, the player's keys watch it: Space pauses and goes on, 1 2 4 8 set its
+// speed and + and - step through 1 to 16 times, F1 to F10 (with Shift, 11 to 20) watch it from
+// that level's start, and any other key ends it. What a device tells the player of it.
+constexpr const char* WATCHING_KEYS =
+    "Space pauses, 1 2 4 8 + - set the speed, F1 to F10 (Shift: 11 to 20) watch from that "
+    "level, any other key ends it";
+constexpr int FASTEST_WATCH = 16;
+// Told by the campaign as each level begins: a replay run ahead to it goes on at its pace.
+void levelStarts(int level);
+// Before a replay starts: it runs ahead, as headless, to that level's start.
+void watchFrom(int level);
+// A level the player asked to watch from that the replay had passed: the device starts the
+// replay again and watches from there (watchFrom); 0 when none was asked for.
+int restartTo();
+// The player ended the replay with a key, before the run's end.
+bool endedByPlayer();
 
 } // namespace pc::replay

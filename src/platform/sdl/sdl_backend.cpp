@@ -30,6 +30,7 @@
 #include <unistd.h>
 #endif
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,8 @@ class SdlBackend final : public Backend {
     int64_t micros() override;
     int64_t calendarSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
     void speaker(uint32_t divisor, int64_t us) override;
+    void watching(int speed, bool paused) override;
+    void hold(const std::string& line);
 
   private:
     void handle(const SDL_Event& e);
@@ -85,6 +88,9 @@ class SdlBackend final : public Backend {
 
     bool sound = false;
     SquareWave wave;
+    bool outside = false; // the window was closed, or a signal came
+    // The picture a replay ended on, held with what the run was until a key.
+    uint8_t kept[SCREEN_H][SCREEN_W] = {};
 
   public:
     Options options;
@@ -150,6 +156,12 @@ void raisePriority() {
 }
 
 void SdlBackend::open() {
+    if (window) { // a replay started again, in the window it had
+        sound = !options.mute;
+        if (sound) startSound(wave, deviceClock, options.volume);
+        repaintAll();
+        return;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The plain X11/Wayland window framebuffer: no GPU context, a fraction of the memory.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -205,9 +217,9 @@ void SdlBackend::open() {
     Size size = fitted ? fitWindow(0, usable.w, usable.h, 0, GUESSED_FRAME)
                        : fitWindow(options.scale > 0 ? options.scale : 1, 0, 0, 0, 0);
     // A replay says so where the player looks, with the keys that watch it.
-    const std::string title =
-        options.replay.empty() ? "Fuse Walk"
-                               : std::string("Fuse Walk: a replay (") + replay::WATCHING_KEYS + ")";
+    const std::string title = options.replay.empty() ? "Fuse Walk"
+                                                     : std::string("Fuse Walk: a replay at 1x (") +
+                                                           replay::WATCHING_KEYS + ")";
     window = SDL_CreateWindow(
         title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
         SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
@@ -237,6 +249,13 @@ void SdlBackend::open() {
 void SdlBackend::close() {
     if (sound) stopSound();
     sound = false;
+    // A replay keeps its window to start again from a level, or to hold the picture it ended
+    // on (hold); not one the player ended, nor a window closed from outside.
+    if (!options.replay.empty() && window && !outside && !windowDestroyed() &&
+        (replay::restartTo() > 0 || !replay::endedByPlayer())) {
+        std::memcpy(kept, framebuffer, sizeof kept);
+        return;
+    }
     if (picture) SDL_FreeSurface(picture);
     picture = nullptr;
     // A window destroyed from outside is not destroyed again: SDL would do it, and close its
@@ -344,6 +363,7 @@ void SdlBackend::textInput(const char* utf8) {
 void SdlBackend::handle(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
+        outside = true;
         requestQuit();
         break;
     case SDL_KEYDOWN:
@@ -396,7 +416,7 @@ void SdlBackend::handle(const SDL_Event& e) {
 // Asking the display server costs system calls; a burst of polls within a millisecond asks once.
 // A signal is looked at every time, and a clock that went back asks at once.
 void SdlBackend::pollInput() {
-    if (signalled) requestQuit();
+    if (signalled) outside = true, requestQuit();
     const int64_t now = micros();
     if (now >= lastPumpUs && now - lastPumpUs < 1000) return;
     lastPumpUs = now;
@@ -444,7 +464,40 @@ void SdlBackend::speaker(uint32_t divisor, int64_t us) {
     if (sound) soundChange(us, divisor);
 }
 
+void SdlBackend::watching(int speed, bool paused) {
+    if (!window) return;
+    const std::string how = paused ? ", paused" : " at " + std::to_string(speed) + "x";
+    SDL_SetWindowTitle(window,
+                       ("Fuse Walk: a replay" + how + " (" + replay::WATCHING_KEYS + ")").c_str());
+}
+
+// The picture the replay ended on, and a title that tells what the run was, until a key, a
+// click or the window's close.
+void SdlBackend::hold(const std::string& line) {
+    if (!window) return;
+    SDL_SetWindowTitle(window,
+                       ("Fuse Walk: the run is over: " + line + " (any key closes)").c_str());
+    std::memcpy(framebuffer, kept, sizeof kept);
+    repaintAll();
+    present({0, 0, SCREEN_W - 1, SCREEN_H - 1});
+    for (SDL_Event e; SDL_WaitEvent(&e) && !signalled;) {
+        if (e.type == SDL_QUIT || e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN ||
+            e.type == SDL_CONTROLLERBUTTONDOWN)
+            break;
+        if (e.type == SDL_WINDOWEVENT) {
+            repaintAll();
+            present({0, 0, SCREEN_W - 1, SCREEN_H - 1});
+        }
+    }
+    options.replay.clear();
+    close();
+}
+
 } // namespace
+
+void holdPicture(const std::string& line) {
+    instance.hold(line);
+}
 
 // From the first moment on, Ctrl+C, SIGTERM and a closed terminal (SIGHUP) end the run as a
 // quit from the title does.

@@ -4,7 +4,12 @@
 
 namespace pc::sdl {
 
+#include <string>
+
 // Make the SDL backend current; the window opens with initgraph.
 void install(const Options& options = {});
+// A replay that ended by itself keeps its window: the picture it ended on is shown, with what
+// the run was in the title, until a key; then the window closes.
+void holdPicture(const std::string& line);
 
 } // namespace pc::sdl

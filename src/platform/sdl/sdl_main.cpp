@@ -1,12 +1,16 @@
 // The game on a desktop: the command line, the data directory, then the entry with the SDL
 // backend behind it.
+#include "board/board.h"
 #include "options.h"
 #include "platform/files/files.h"
 #include "platform/replay/link.h"
 #include "platform/replay/replay.h"
+#include "platform/seam/backend.h"
 #include "records/settings.h"
 #include "sdl_backend.h"
 #include "shell/main.h"
+#include "shell/summary.h"
+#include "state/gamestate.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,6 +53,17 @@ bool mayWrite(const std::string& dir) {
 }
 #endif
 
+// What a replay is called in what the game says of it.
+std::string replayName(const std::string& what) {
+    return pc::replay::isLink(what) ? "a link" : what;
+}
+
+// --record-last: each game as a run of its own, the last as last.fwr, the one before as
+// last-1.fwr.
+void keepLast(const std::string& run) {
+    pc::replay::keepRun("last.fwr", "last-1.fwr", run);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +88,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string dir = options.dataDir;
+    std::error_code ec;
 #ifdef _WIN32
     if (options.userDataDir || dir.empty()) {
         const std::string game = options.userDataDir ? "" : gameFolder();
@@ -83,32 +99,55 @@ int main(int argc, char** argv) {
         dir = pc::sdl::userDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
         if (dir.empty()) return wrong("--user-data-dir: neither XDG_DATA_HOME nor HOME is set");
 #endif
-        std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec) return wrong("cannot make the directory '" + dir + "': " + ec.message());
     }
-    // A replay's path is taken before moving to the data directory, a recording's after.
-    if (!options.replay.empty() && !pc::replay::startReplayOfAny(options.replay, error))
-        return wrong((pc::replay::isLink(options.replay) ? "a link" : options.replay) + ": " +
-                     error);
+    // Paths given are the current directory's; only --record-last's files are the data
+    // directory's.
+    if (!options.record.empty())
+        options.record = std::filesystem::absolute(options.record, ec).string();
+    std::string label;
+    if (!options.replay.empty() && !pc::replay::startReplayOfAny(options.replay, error, &label))
+        return wrong(replayName(options.replay) + ": " + error);
     if (!dir.empty() && chdir(dir.c_str()) != 0)
         return wrong("cannot use the directory '" + dir + "': " + std::strerror(errno));
-    if (options.recordLast) {
-        pc::renameOver("last.fwr", "last-1.fwr");
-        options.record = "last.fwr";
-    }
+    if (options.recordLast) pc::replay::recordGames(keepLast);
     if (!options.record.empty() &&
         !pc::replay::startRecording(options.record.c_str(), SETTINGS_FILE, error)) {
         std::fprintf(stderr, "fusewalk: %s\n", error.c_str());
         return 2;
     }
     pc::sdl::install(options);
-    const int status = gameMain();
+    GameResult game;
+    int status = gameMain(&game);
+    // Watched from a level it had passed: the run again from its start, run ahead to there.
+    while (!options.replay.empty() && pc::replay::restartTo() > 0) {
+        const int level = pc::replay::restartTo();
+        std::string report;
+        pc::replay::finish(report);
+        if (!pc::replay::startReplayOfAny(options.replay, error)) break;
+        pc::replay::watchFrom(level);
+        gs = GameState{};
+        board = Board{};
+        pc::resetQuit();
+        status = gameMain(&game);
+    }
     // A replay the player ends early is no fault; one that went astray is.
-    const bool broken = pc::replay::broken();
+    const bool broken = pc::replay::broken(), byPlayer = pc::replay::endedByPlayer();
     std::string report;
     const int finished = pc::replay::finish(report);
-    if ((options.replay.empty() || broken) && finished) {
+    if (!options.replay.empty()) {
+        const RunSummary s = summarize(game, finished, report);
+        const std::string name = replayName(options.replay);
+        if (!label.empty() && s.verified && label != labelOf(s))
+            std::fprintf(stderr, "fusewalk: %s: its label says %s, but the run is %s\n",
+                         name.c_str(), label.c_str(), labelOf(s).c_str());
+        std::fprintf(stderr, "fusewalk: %s: %s%s\n", name.c_str(), byPlayer ? "ended early: " : "",
+                     (broken ? report : summaryLine(s)).c_str());
+        pc::sdl::holdPicture(broken ? "it went astray: " + report : summaryLine(s));
+        return broken ? finished : status;
+    }
+    if (finished) {
         std::fprintf(stderr, "fusewalk: %s\n", report.c_str());
         return finished;
     }

@@ -35,6 +35,11 @@ struct Backend {
     // A polling loop on a real clock sleeps once it has settled; a virtual clock that moves
     // only when polled has nothing to save.
     virtual bool sleepsWhenIdle() const { return true; }
+    // A replay is watched at this speed (1 to 16 times), or paused: the device tells the player.
+    virtual void watching(int speed, bool paused) {
+        (void)speed;
+        (void)paused;
+    }
     // A wake-up later than this was a stall (a stopped process, a suspended machine): the game
     // sees the jump, as a PC held up that long would. Anything shorter it never sees.
     virtual int64_t longestLagUs() const { return 100000; }

@@ -41,6 +41,7 @@ int64_t paceRawBase = 0, pacePacedBase = 0;
 // The device's moment at which its clock, as the game counts it, reaches us; never earlier.
 int64_t rawAt(int64_t us) {
     if (pace == 0) return WAIT_FOREVER;
+    if (pace == FAST_PACE) return rawBase;
     return rawBase + (us - pacedBase + pace - 1) / pace;
 }
 int quietPolls = 0;
@@ -68,6 +69,10 @@ int64_t laterDueUs(int64_t until) {
 // unless the caller waits it out (delay).
 void sleepUntil(int64_t target, bool wakeForKey) {
     if (target <= gameMicros()) return;
+    if (pace == FAST_PACE) {
+        lastPaced = std::max(lastPaced, target + lagUs);
+        return;
+    }
     Backend& b = backend();
     const uint32_t keys = keysPushed();
     for (;;) {
@@ -119,7 +124,7 @@ int64_t deviceMicros() {
         pacedBase = lastPaced;
     }
     lastRaw = raw;
-    lastPaced = std::max(lastPaced, pacedBase + (raw - rawBase) * pace);
+    if (pace != FAST_PACE) lastPaced = std::max(lastPaced, pacedBase + (raw - rawBase) * pace);
     return lastPaced;
 }
 
@@ -133,7 +138,7 @@ int currentPace() {
     return pace;
 }
 int64_t deviceMomentOf(int64_t us) {
-    return pace == 0 ? lastRaw : paceRawBase + (us - pacePacedBase) / pace;
+    return pace <= 0 ? lastRaw : paceRawBase + (us - pacePacedBase) / pace;
 }
 
 int64_t gameMicros() {
@@ -181,7 +186,7 @@ void resetClock() {
 
 // At most once a refresh, but at once when the change answers a key.
 void presentIfDue(bool force) {
-    if (!framebufferDirty) return;
+    if (!framebufferDirty || pace == FAST_PACE) return;
     Backend& b = backend();
     int64_t now = deviceMicros();
     if (!force && !keyReadSincePresent && now - lastPresentUs < PRESENT_INTERVAL_US) return;

@@ -20,8 +20,11 @@ int64_t gameMicros();
 // start): the moment it woke at or the tick it last saw begin began, the later, while that was
 // only a moment ago; else gameMicros.
 int64_t stepMicros();
-// A replay watched at 1, 2 or 4 times its pace, or paused (0): the game's clock runs so much
-// faster than the device's, or stands still. Play keeps 1.
+// A replay watched at 1 to 16 times its pace, or paused (0): the game's clock runs so much
+// faster than the device's, or stands still. Play keeps 1. At FAST_PACE (a replay run ahead to
+// a later moment, as headless) every wait ends at once, the game's clock at the moment waited
+// for, and nothing is presented.
+constexpr int FAST_PACE = -1;
 void setPace(int speed);
 int currentPace();
 // The moment of the device's own clock at the game's moment us.

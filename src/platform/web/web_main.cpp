@@ -1,6 +1,7 @@
 // The game in a browser: the settings file in the browser's storage, the entry with the web
 // backend behind it, and the farewell on the page. The page asks for each run in turn: one the
-// player plays, recorded as `--record-last` records on the desktop, or one to watch.
+// player plays, each game of it kept as a run of its own as `--record-last` keeps them on the
+// desktop, or one to watch.
 #include "board/board.h"
 #include "platform/replay/replay.h"
 #include "platform/seam/backend.h"
@@ -18,8 +19,7 @@
 
 namespace {
 
-constexpr const char* PLAYED = "/runs/current.fwr"; // the run being played, as it is recorded
-constexpr const char* WATCHED = "/runs/watch.fwr";  // the run to watch, put there by the page
+constexpr const char* WATCHED = "/runs/watch.fwr"; // the run to watch, put there by the page
 
 // What the page wants next: 0 a run to play, 1 one to watch, 2 not yet, -1 nothing more (the
 // player left, and the page says goodbye).
@@ -32,6 +32,13 @@ EM_JS(int, takeNextRun, (), {
 EM_JS(void, runEnded, (int watched, int status, const char* report), {
     if (Module.onRunEnded) Module.onRunEnded(watched, status, UTF8ToString(report));
 });
+// A game's run, as it ends: the page keeps it as the last run.
+EM_JS(void, gameKept, (const char* data, int size), {
+    if (Module.onGameKept) Module.onGameKept(HEAPU8.slice(data, data + size));
+});
+void keepGame(const std::string& run) {
+    gameKept(run.data(), static_cast<int>(run.size()));
+}
 EM_JS(void, showFarewell, (), {
     if (Module.onFarewell) Module.onFarewell();
 });
@@ -51,10 +58,11 @@ int main() {
         board = Board{};
         pc::resetQuit();
         std::string error;
-        if (next == WATCH ? !pc::replay::startReplay(WATCHED, error)
-                          : !pc::replay::startRecording(PLAYED, SETTINGS_FILE, error)) {
+        if (next == PLAY) {
+            pc::replay::recordGames(keepGame);
+        } else if (!pc::replay::startReplay(WATCHED, error)) {
             runEnded(next, 2, error.c_str());
-            if (next == WATCH) continue; // the page has said why; play goes on unrecorded
+            continue; // the page has said why
         }
         status = gameMain();
         std::string report;
@@ -79,12 +87,9 @@ EMSCRIPTEN_KEEPALIVE void web_end_run() {
     pc::requestQuit();
 }
 
-// Whether a game is under way, or was in this run: a run worth watching again.
+// Whether a game is under way: what the page asks before it ends the run.
 EMSCRIPTEN_KEEPALIVE int web_in_game() {
     return gs.inGame == 1;
-}
-EMSCRIPTEN_KEEPALIVE int web_played() {
-    return gs.inGame == 1 || lastGame.played;
 }
 
 // The 640 x 200 picture, one byte a pixel: what a run ended on.
@@ -92,10 +97,10 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture() {
     return &pc::framebuffer[0][0];
 }
 
-// The run under way as a whole recording so far (the page keeps it as it goes away).
+// The game under way as a whole run so far (the page keeps it as it goes away).
 EMSCRIPTEN_KEEPALIVE const char* web_snapshot(int* size) {
     static std::string kept;
-    kept = pc::replay::snapshot();
+    kept = pc::replay::gameSoFar();
     *size = static_cast<int>(kept.size());
     return kept.data();
 }
