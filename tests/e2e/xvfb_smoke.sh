@@ -290,7 +290,7 @@ case="the recorded run replayed in the window, ended by a key"
 printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1' >fusewalk.dat
 launch --replay run.fwr && until_ "the title" title_shown && until_ "the recorded F3" muted_label
 # It says it is a replay, and how to watch it: Space pauses it rather than end it.
-x xdotool search --name "^Fuse Walk: a replay \(Space pauses" >/dev/null ||
+x xdotool search --name "^Fuse Walk: a replay at 1x \(Space pauses" >/dev/null ||
     fail "the window's title: '$(xdotool search --name "Fuse Walk" getwindowname 2>/dev/null)'"
 key space && sleep 0.5 && { ! gone || fail "Space ended the replay"; } && key space && key x
 until_ "the replay to end" gone || kill -9 "$pid"
@@ -300,8 +300,23 @@ status=$?
 [ "$(cat out.txt)" = "$farewell" ] || fail "stdout was '$(cat out.txt)'"
 [ "$(cat fusewalk.dat)" = "$(printf 'Keep\r\n7\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1')" ] ||
     fail "the replay changed fusewalk.dat"
-rm -f fusewalk-*.png
 [ "$failures" -gt 0 ] || echo "ok: $case"
+# Watched to its end at 16 times its pace: the picture it ended on (the help screen of the
+# screenshot) stays, the title says what the run was, until a key.
+case="the recorded run watched to its end"
+before=$failures
+over() { x xdotool search --name "^Fuse Walk: the run is over: verified" >/dev/null; }
+launch --replay run.fwr && until_ "the title" title_shown && key plus plus plus plus &&
+    until_ "the window's title to say the run is over" over && sleep 1 && help_shown ||
+    fail "the picture held: $(lit 80 20 540 29) lit in the help's title"
+gone && fail "it did not wait for a key"
+key x && until_ "the window to close" gone
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "status $status, stderr '$(cat err.txt)'"
+grep -q "^fusewalk: run.fwr: verified, 0:[0-9][0-9] long: score " err.txt || fail "stderr was '$(cat err.txt)'"
+rm -f fusewalk-*.png
+[ "$failures" -gt "$before" ] || echo "ok: $case"
 
 # ---- the speaker on a sound server, as a player hears it: from the first tone on, whole and
 # evenly spaced; the server killed and started again in a level, the tones back; a frozen

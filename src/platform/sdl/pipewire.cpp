@@ -167,8 +167,13 @@ bool openPipeWire(SquareWave& w, int64_t (*clock)(), std::atomic<int64_t>& hasMi
     pw_init(nullptr, nullptr);
     loop = pw_thread_loop_new("speaker", nullptr);
     if (!loop) return false;
+    // The configuration of PipeWire's clients that make sound in time (its ALSA plugin's, JACK's):
+    // the thread that answers the graph asks for a real-time priority, and a busy machine
+    // no longer drops the samples it is late with.
     context = pw_context_new(pw_thread_loop_get_loop(loop),
-                             pw_properties_new(PW_KEY_APP_NAME, "Fuse Walk", nullptr), 0);
+                             pw_properties_new(PW_KEY_APP_NAME, "Fuse Walk", PW_KEY_CONFIG_NAME,
+                                               "client-rt.conf", nullptr),
+                             0);
     bool ok = context && pw_thread_loop_start(loop) >= 0;
     if (ok) {
         pw_thread_loop_lock(loop);

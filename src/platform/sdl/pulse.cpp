@@ -4,6 +4,7 @@
 #include <pulse/rtclock.h>
 
 #include "platform/sound/lookahead.h"
+#include "priority.h"
 
 #include <cstring>
 #include <vector>
@@ -77,6 +78,13 @@ void restart() {
 void onContext(pa_context*, void*) {
     pa_threaded_mainloop_signal(loop, 0);
 }
+// libpulse's thread makes the samples the server waits for: the first of its timer's or the
+// server's requests raises it (a state's change may be told on the thread that connects).
+bool threadRaised = false;
+void raiseLoopThread() {
+    if (!threadRaised) raiseThisThread(true);
+    threadRaised = true;
+}
 void onStream(pa_stream*, void*) {
     pa_threaded_mainloop_signal(loop, 0);
 }
@@ -136,6 +144,7 @@ void step() {
     if (!corked) stepWithin(static_cast<pa_usec_t>(next));
 }
 void onStep(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
+    raiseLoopThread();
     nextStep = PA_USEC_INVALID;
     step();
 }
@@ -159,6 +168,7 @@ void fill() {
     pauseIfQuiet();
 }
 void onWrite(pa_stream*, size_t, void*) {
+    raiseLoopThread();
     fill();
 }
 
@@ -228,6 +238,7 @@ bool connectStream() {
 
 PulseServer connectPulse() {
     corked = false;
+    threadRaised = false;
     whose = PulseServer::none;
     loop = pa_threaded_mainloop_new();
     if (!loop) return PulseServer::none;

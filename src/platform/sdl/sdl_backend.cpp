@@ -9,6 +9,7 @@
 #include "platform/replay/replay.h"
 #include "platform/seam/backend.h"
 #include "platform/sound/squarewave.h"
+#include "priority.h"
 #include "sound.h"
 
 #include <SDL.h>
@@ -24,10 +25,6 @@
 #include <ctime>
 #ifndef _WIN32
 #include <dlfcn.h>
-#endif
-#ifdef __linux__
-#include <sys/syscall.h>
-#include <unistd.h>
 #endif
 #include <optional>
 #include <string>
@@ -134,21 +131,6 @@ bool windowDestroyed() {
 }
 
 // The sound may be going already: it stops first, as a program that ends must stop its threads.
-// On a busy machine the game's thread is woken late, and its speaker changes reach the sound
-// card late, which moves a tone; as the players' sound servers do for their own threads, it asks
-// for a higher priority where the system grants one (by itself, or RealtimeKit on a desktop).
-// RealtimeKit answers over D-Bus, so on Linux another thread asks it, and the start never waits.
-void raisePriority() {
-#ifdef __linux__
-    const Sint64 game = static_cast<Sint64>(syscall(SYS_gettid));
-    std::thread([game] {
-        SDL_LinuxSetThreadPriorityAndPolicy(game, SDL_THREAD_PRIORITY_HIGH, SCHED_OTHER);
-    }).detach();
-#else
-    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
-#endif
-}
-
 [[noreturn]] void fail(const char* what) {
     stopSound();
     std::fprintf(stderr, "fusewalk: %s\n", what);
@@ -193,7 +175,7 @@ void SdlBackend::open() {
             std::snprintf(why, sizeof why, "cannot open a window: %s", SDL_GetError());
         fail(why);
     }
-    raisePriority();
+    raiseThisThread(false);
     // SDL falls back to an invisible screen when there is none; only a driver asked for by
     // name (tests use "dummy") may be one.
     const char* driver = SDL_GetCurrentVideoDriver();
