@@ -59,7 +59,8 @@ TEST(Summary, EachEndingIsToldAsItWas) {
     }
     EXPECT_EQ(summaryJson(replayKept("quit-record.fwr")),
               "{\"verified\":true,\"report\":\"the run consumed the recording exactly: 349 "
-              "bytes\",\"played\":true,\"score\":2,\"level\":1,\"won\":false,\"quit\":true,"
+              "bytes\",\"played\":true,\"score\":2,\"level\":1,\"firstLevel\":1,\"won\":false,"
+              "\"quit\":true,"
               "\"stopped\":false,\"lives\":3,\"smartBombs\":3,\"record\":true,\"ms\":3400,"
               "\"label\":\"1.0-L1-2-0m03\"}");
 }

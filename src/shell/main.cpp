@@ -57,10 +57,16 @@ int gameMain(GameResult* last) {
     pc::initgraph(&driver, &mode, "");
     loadSettings();
     bool atGame = takeCarried();
-    int16_t quitWith = -1;
+    int16_t quitWith = -1, firstLevel = 0;
     const auto note = [&] {
-        result = {true,          gs.score,      gs.level, quitWith >= 0 ? quitWith : gs.lives,
-                  gs.smartBombs, quitWith >= 0, false};
+        result = GameResult{};
+        result.played = true;
+        result.score = gs.score;
+        result.level = gs.level;
+        result.lives = quitWith >= 0 ? quitWith : gs.lives;
+        result.smartBombs = gs.smartBombs;
+        result.firstLevel = firstLevel;
+        result.quit = quitWith >= 0;
     };
     // Closing the window or a signal ends the run from any screen as quitting the title does.
     try {
@@ -69,6 +75,7 @@ int gameMain(GameResult* last) {
             if (!atGame && titleScreen() != 1) break;
             atGame = false;
             startGameRun();
+            firstLevel = gs.startLevel;
             gs.lives = gs.startLives;
             gs.score = 0;
             quitWith = runCampaign();

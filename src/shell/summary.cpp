@@ -49,6 +49,7 @@ RunSummary summarize(const GameResult& game, int finished, const std::string& re
     s.score = game.score;
     s.won = game.level > LAST_LEVEL;
     s.level = s.won ? LAST_LEVEL : game.level;
+    s.firstLevel = game.firstLevel;
     s.quit = game.quit;
     s.stopped = game.stopped;
     s.lives = game.lives;
@@ -83,7 +84,8 @@ std::string summaryJson(const RunSummary& s) {
     const auto flag = [](bool b) { return b ? "true" : "false"; };
     return std::string("{\"verified\":") + flag(s.verified) + ",\"report\":" + quoted(s.report) +
            ",\"played\":" + flag(s.played) + ",\"score\":" + std::to_string(s.score) +
-           ",\"level\":" + std::to_string(s.level) + ",\"won\":" + flag(s.won) +
+           ",\"level\":" + std::to_string(s.level) +
+           ",\"firstLevel\":" + std::to_string(s.firstLevel) + ",\"won\":" + flag(s.won) +
            ",\"quit\":" + flag(s.quit) + ",\"stopped\":" + flag(s.stopped) +
            ",\"lives\":" + std::to_string(s.lives) +
            ",\"smartBombs\":" + std::to_string(s.smartBombs) + ",\"record\":" + flag(s.record) +

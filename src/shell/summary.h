@@ -13,7 +13,7 @@ struct RunSummary {
     std::string report; // the replay's own one line: why it is not verified, or how many bytes
     bool played = false;
     int32_t score = 0;
-    int level = 0;
+    int level = 0, firstLevel = 0;
     bool won = false, quit = false, stopped = false;
     int lives = 0, smartBombs = 0;
     bool record = false;

@@ -52,6 +52,7 @@ class WebBackend final : public Backend {
     int64_t longestLagUs() const override { return 500000; }
     void speaker(uint32_t divisor, int64_t us) override;
     void fileSaved(const char* path) override;
+    void watching(int speed, bool paused) override;
 
     int64_t startUs = static_cast<int64_t>(emscripten_get_now() * 1000.0);
     int64_t lastYieldUs = 0;
@@ -66,6 +67,14 @@ class WebBackend final : public Backend {
 };
 
 WebBackend instance;
+
+// The page shows a replay's speed, or that it is paused.
+EM_JS(void, tellWatching, (int speed, int paused), {
+    if (Module.onWatching) Module.onWatching(speed, !!paused);
+});
+void WebBackend::watching(int speed, bool paused) {
+    tellWatching(speed, paused ? 1 : 0);
+}
 
 // The canvas's pixels at (x, y), w x h of them from our memory.
 EM_JS(void, putPixels, (uint32_t * pixels, int width, int height, int x, int y, int w, int h), {

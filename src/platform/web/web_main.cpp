@@ -29,9 +29,11 @@ EM_JS(int, takeNextRun, (), {
     if (next == 0 || next == 1) Module.nextRun = -1;
     return typeof next == "number" ? next : 2;
 });
-EM_JS(void, runEnded, (int watched, int status, const char* report), {
-    if (Module.onRunEnded) Module.onRunEnded(watched, status, UTF8ToString(report));
+EM_JS(void, runEnded, (int watched, int status, const char* report, int byPlayer), {
+    if (Module.onRunEnded) Module.onRunEnded(watched, status, UTF8ToString(report), !!byPlayer);
 });
+// The level the page asked to watch a run from (0: its start).
+EM_JS(int, watchFromLevel, (), { return Module.watchFrom | 0; });
 // A game's run, as it ends: the page keeps it as the last run.
 EM_JS(void, gameKept, (const char* data, int size), {
     if (Module.onGameKept) Module.onGameKept(HEAPU8.slice(data, data + size));
@@ -61,13 +63,28 @@ int main() {
         if (next == PLAY) {
             pc::replay::recordGames(keepGame);
         } else if (!pc::replay::startReplay(WATCHED, error)) {
-            runEnded(next, 2, error.c_str());
+            runEnded(next, 2, error.c_str(), 0);
             continue; // the page has said why
+        } else if (watchFromLevel() > 0) {
+            pc::replay::watchFrom(watchFromLevel());
         }
         status = gameMain();
+        // Watched from a level it had passed: the run again from its start, run ahead to there.
+        while (next == WATCH && pc::replay::restartTo() > 0) {
+            const int level = pc::replay::restartTo();
+            std::string report;
+            pc::replay::finish(report);
+            if (!pc::replay::startReplay(WATCHED, error)) break;
+            pc::replay::watchFrom(level);
+            gs = GameState{};
+            board = Board{};
+            pc::resetQuit();
+            status = gameMain();
+        }
+        const bool byPlayer = pc::replay::endedByPlayer();
         std::string report;
         const int finished = pc::replay::finish(report);
-        runEnded(next, finished, report.c_str());
+        runEnded(next, finished, report.c_str(), byPlayer ? 1 : 0);
     }
     showFarewell();
     return status;
