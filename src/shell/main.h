@@ -10,8 +10,8 @@ struct GameResult {
     int32_t score = 0;
     int16_t level = 0, lives = 0, smartBombs = 0;
     int16_t firstLevel = 0; // where the game started
-    bool quit = false;    // from the pause dialog, with the lives it had then
-    bool stopped = false; // the run ended during the game (its window closed, a signal)
+    bool quit = false;      // from the pause dialog, with the lives it had then
+    bool stopped = false;   // the run ended during the game (its window closed, a signal)
 };
 
 // The last game's result goes to `last`, where given.
