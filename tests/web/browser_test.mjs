@@ -14,6 +14,7 @@ import path from "node:path";
 import { execFileSync } from "node:child_process";
 import os from "node:os";
 import { serve } from "../../tools/web/serve.mjs";
+import { linkRows } from "./links.mjs";
 
 const site = path.resolve(process.argv[2]);
 const shots = path.resolve(process.argv[3] || site);
@@ -529,34 +530,68 @@ if (sim) {
   await page.goto(url);
   await until("the title screen", page.title_);
   await setRecord(page, "Rec");
+  await until("the game kept as its run", () => page.evaluate(() => !!Module.runPicture), 5000);
   const downloaded = page.waitForEvent("download");
   await page.click("#save-run");
+  const download = await downloaded;
+  if (download.suggestedFilename() !== "fusewalk-L1-2.fwr") fail("the file is named " + download.suggestedFilename());
   const saved = path.join(shots, "browser-run.fwr");
-  await (await downloaded).saveAs(saved);
-  await until("the page's picture of the run's end", async () => !!(await endPicture(page)), 5000);
+  await download.saveAs(saved);
   const fromSim = simEnd(saved);
   if (!fromSim.summary.verified) fail("fusewalk-sim did not verify it: " + fromSim.summary.report);
   if (fromSim.summary.score !== 2 || !fromSim.summary.record) fail("the sim saw " + JSON.stringify(fromSim.summary));
-  const differs = samePicture(await endPicture(page), fromSim.bits);
+  if (fromSim.summary.ms > 20000) fail("the run holds the title before the game: " + fromSim.summary.ms + " ms");
+  const differs = samePicture(await page.evaluate(() => Array.from(Module.runPicture)), fromSim.bits);
   if (differs) fail("the page's last picture and the sim's: " + differs);
-  // Its link, copied, and the page of that link, which checks and plays it.
+  // Its link, copied (this headless browser refuses the clipboard: the link to select), and the
+  // page of that link, which checks and plays it.
   await page.click("#copy-link");
   await until("the link", () => page.evaluate(() => !!Module.lastLink), 5000);
   const link = await page.evaluate(() => Module.lastLink);
+  if (!/#run=1\.0-L1-2-0m[0-9]{2}\.e[A-Za-z]/.test(link)) fail("the link's label: " + link.slice(0, 80));
+  if ((await page.evaluate(() => document.activeElement.id)) !== "canvas") fail("the keys did not go back to the game");
+  const field = await page.evaluate(() => document.getElementById("link-field")?.value);
+  if (field !== undefined && field !== link) fail("the field to select holds another link");
+  await page.context().close();
+
+  // The buttons in the middle of a level end nothing: no run yet is said so, Watch asks first.
+  where = "the run buttons during a level";
+  page = await open();
+  await page.goto(url);
+  await until("the title screen", page.title_);
+  await page.keyboard.press("Enter");
+  await until("a level", page.level);
+  await page.click("#save-run");
+  await until("word that there is no run", async () => (await page.textContent("#run-info")).includes("no run yet"), 5000);
+  if ((await page.evaluate(() => document.activeElement.id)) !== "canvas") fail("the keys stayed on the button");
+  await page.evaluate((bytes) => Module.onGameKept(new Uint8Array(bytes)), Array.from(fs.readFileSync(saved)));
+  await page.click("#watch");
+  await until("the question", async () => (await page.textContent("#run-info")).includes("ends the game under way"), 5000);
+  await page.click("#run-info button:last-child"); // keep playing
+  await page.waitForTimeout(300);
+  if (!(await page.level()) || (await page.evaluate(() => Module.watching))) fail("the game did not go on");
+  await page.keyboard.press("F10");
+  await until("the pause dialog, by a key: the keys are the game's", page.paused);
   await page.context().close();
 
   where = "a desktop run opened from a link";
   const golden = path.resolve("tests/fuzz/corpus/replay/real-session.fwr");
-  const goldenLink = execFileSync(sim, ["--link", golden, url]).toString().trim();
+  // As a chat hands it on: folded, with a full stop after it.
+  const goldenLink = execFileSync(sim, ["--link", golden, url]).toString().trim().replace(/(.{70})/g, "$1%20") + ".";
   page = await open();
   await page.goto(goldenLink);
   await until("the run checked and shown", async () => (await page.textContent("#run-info")).startsWith("A replay, verified"), 20000);
   await page.screenshot({ path: path.join(shots, "browser-replay.png") });
   await checkLayout(page, false);
   await page.keyboard.press("4"); // four times its pace
+  await until("the speed shown", async () => (await page.textContent("#run-info")).includes("At 4\u00d7"), 5000);
   await until("the replay to its end", async () => !!(await endPicture(page)), 60000);
   const differs2 = samePicture(await endPicture(page), simEnd(golden).bits);
   if (differs2) fail("the page's last picture of the replay and the sim's: " + differs2);
+  await until("the run's end held", async () => (await page.textContent("#run-info")).startsWith("The run is over: "), 5000);
+  await page.waitForTimeout(500);
+  if (await page.title_()) fail("the title came before a key");
+  await page.keyboard.press("x");
   await until("the title after the replay", page.title_);
   if ((await page.evaluate(() => location.hash)) !== "") fail("the link's run is left in the address");
   // A damaged link says why and plays nothing.
@@ -568,6 +603,20 @@ if (sim) {
   page = await open();
   await page.goto(link);
   await until("the page's own link checked", async () => (await page.textContent("#run-info")).startsWith("A replay, verified"), 20000);
+  // Every way a chat hands a link on (tests/links.txt), read as the window and the sim read it.
+  where = "links as chats hand them on";
+  const table = path.resolve("tests/links.txt");
+  const tableLink = execFileSync(sim, ["--link", path.resolve("tests/runs/quit-record.fwr")]).toString().trim();
+  const rows = linkRows(table, tableLink);
+  const read = await page.evaluate(async (rows) => {
+    const out = [];
+    for (const row of rows) {
+      const s = await check(row.arrival);
+      out.push(s.verified ? "ok" : s.report);
+    }
+    return out;
+  }, rows);
+  rows.forEach((row, i) => { if (read[i] !== row.outcome) fail(`${row.name}: ${read[i]}`); });
   await page.context().close();
 }
 
