@@ -25,8 +25,10 @@ for lib in libsdl2-2.0-0 libpng16-16 libc6; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends has no $lib: $depends"
 done
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
-for path in ./usr/games/fusewalk ./usr/share/applications/org.example.fusewalk.desktop \
+for path in ./usr/games/fusewalk ./usr/games/fusewalk-sim \
+    ./usr/share/applications/org.example.fusewalk.desktop \
     ./usr/share/metainfo/org.example.fusewalk.metainfo.xml ./usr/share/man/man6/fusewalk.6.gz \
+    ./usr/share/man/man6/fusewalk-sim.6.gz \
     ./usr/share/icons/hicolor/scalable/apps/org.example.fusewalk.svg \
     ./usr/share/doc/fusewalk/copyright ./usr/share/doc/fusewalk/changelog.gz; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
@@ -66,12 +68,18 @@ bin=$root/usr/games/fusewalk
 version=$(dpkg-deb -f "$deb" Version)
 [ "$("$bin" --version)" = "fusewalk $version" ] || fail "fusewalk --version said '$("$bin" --version)'"
 "$bin" --help | grep -q -- "--record" || fail "fusewalk --help: $("$bin" --help 2>&1 | head -3)"
+# The sim that came with it checks a run and makes its link.
+link=$("$root/usr/games/fusewalk-sim" --link "$here/../runs/quit-record.fwr" 2>/dev/null) ||
+    fail "fusewalk-sim --link of a kept run failed"
+[[ "$link" == https://*"#run=1.0-L1-2-"* ]] || fail "fusewalk-sim --link printed '$link'"
 grep -qx "Exec=/usr/games/fusewalk --user-data-dir" \
     "$root/usr/share/applications/org.example.fusewalk.desktop" || fail "the menu entry's Exec"
 desktop-file-validate "$root/usr/share/applications/org.example.fusewalk.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.fusewalk.metainfo.xml"
-warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/fusewalk.6.gz" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "the manual page: $warnings"
+for page in fusewalk fusewalk-sim; do
+    warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/$page.6.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "the manual page of $page: $warnings"
+done
 
 "${dpkg[@]}" --purge fusewalk || fail "dpkg could not purge the package"
 left=$(find "$root" -mindepth 1 -path "$root/var/lib/dpkg" -prune -o -print | grep -vx "$root/var\|$root/var/lib" || true)
