@@ -642,6 +642,32 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
     EXPECT_EQ(zeros.err, "fusewalk-sim: /dev/zero: not a Fuse Walk replay (at offset 0)\n");
 }
 
+// A link only of a run that verifies: anything else is refused with its reason.
+TEST_F(Replays, OnlyARunThatVerifiesGetsALink) {
+    std::ofstream(dir / "notes.txt") << "a shopping list\n";
+    fs::create_directory(dir / "folder");
+    struct Case {
+        const char* what;
+        std::string reason;
+    } cases[] = {
+        {"notes.txt", "not a Fuse Walk replay (at offset 0)"},
+        {"/usr/bin/ls", "not a Fuse Walk replay (at offset 0)"},
+        {"folder", "cannot be read: Is a directory"},
+        {"missing.fwr", "cannot be read: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SimRun r = run("", std::string("--link ") + c.what);
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(r.err, std::string("fusewalk-sim: ") + c.what +
+                             ": no link of it: it is not a run that verifies: " + c.reason + "\n")
+            << c.what;
+    }
+    SimRun good = run("", "--link " FUSEWALK_TEST_DIR "/runs/quit-record.fwr https://example.org/");
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.out.rfind("https://example.org/#run=1.0-L1-2-0m03.e", 0), 0u) << good.out;
+}
+
 // A recording goes nowhere the game keeps its own files, and one that cannot be written says
 // so at once and again at the end.
 TEST_F(Replays, RecordingsKeepToTheirOwnFiles) {

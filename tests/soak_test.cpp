@@ -351,16 +351,19 @@ Tally soak(Player::Policy policy, int games, uint32_t seed) {
                               86400 * static_cast<int64_t>(tally.runs));
         Player player(policy, seed * 1000 + static_cast<uint32_t>(tally.runs), games, tally);
         player.start();
-        // FUSEWALK_SOAK_KEEP=DIR keeps each run as a replay there (bench/ measures them).
-        const char* keep = std::getenv("FUSEWALK_SOAK_KEEP");
+        // FUSEWALK_SOAK_KEEP=DIR keeps each game there as the run a player shares (bench/
+        // measures them): careful-N-G.fwr, the Gth game of the Nth run.
+        static const char* keep = std::getenv("FUSEWALK_SOAK_KEEP");
+        static std::string named;
+        static int game = 0;
         std::string error;
         if (keep) {
-            EXPECT_TRUE(replay::startRecording(
-                (std::string(keep) + "/" + (policy == Player::CAREFUL ? "careful" : "reckless") +
-                 "-" + std::to_string(tally.runs) + ".fwr")
-                    .c_str(),
-                SETTINGS_FILE, error))
-                << error;
+            named = std::string(keep) + "/" + (policy == Player::CAREFUL ? "careful" : "reckless") +
+                    "-" + std::to_string(tally.runs) + "-";
+            game = 0;
+            replay::recordGames([](const std::string& run) {
+                std::ofstream(named + std::to_string(++game) + ".fwr", std::ios::binary) << run;
+            });
         }
         testing::internal::CaptureStdout();
         EXPECT_EQ(gameMain(), 0);

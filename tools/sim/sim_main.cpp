@@ -23,12 +23,14 @@ namespace {
 constexpr const char* USAGE =
     "usage: fusewalk-sim SCRIPT\n"
     "       fusewalk-sim --record FILE SCRIPT\n"
+    "       fusewalk-sim --record-last SCRIPT\n"
     "       fusewalk-sim --replay FILE|LINK [SCRIPT] [--json]\n"
     "       fusewalk-sim --link FILE|LINK [PAGE]\n"
     "Plays the whole game without a window, on virtual time, driven by SCRIPT (its commands are\n"
     "in HACKING.md: clock, wait, press, shot, dump, soundlog, and end in a replay's script);\n"
-    "records the run; replays a recording or a link and checks it, with a line of what the run\n"
-    "was (--json: that as JSON on standard output); or checks a recording and prints its link.\n";
+    "records the run (--record-last: each game as a run of its own, last.fwr and last-1.fwr, as\n"
+    "the window keeps them); replays a recording or a link and checks it, with a line of what\n"
+    "the run was (--json: that as JSON on standard output); or checks a run and prints its link.\n";
 
 int wrong(const char* why) {
     std::fprintf(stderr, "fusewalk-sim: %s\n%s", why, USAGE);
@@ -88,6 +90,10 @@ void tellLabel(const std::string& name, const std::string& label, const RunSumma
                      name.c_str(), labelOf(s).c_str());
 }
 
+void keepLast(const std::string& run) {
+    pc::replay::keepRun("last.fwr", "last-1.fwr", run);
+}
+
 std::string nameOf(const char* what) {
     struct stat st;
     return stat(what, &st) != 0 && pc::replay::isLink(what) ? "a link" : what;
@@ -133,17 +139,22 @@ int main(int argc, char** argv) {
     const bool json = argc >= 3 && !std::strcmp(argv[argc - 1], "--json");
     const int args = json ? argc - 1 : argc;
     const bool record = args == 4 && !std::strcmp(argv[1], "--record");
+    const bool recordLast = args == 3 && !std::strcmp(argv[1], "--record-last");
     const bool replay = (args == 3 || args == 4) && !std::strcmp(argv[1], "--replay");
-    if (args != 2 && !record && !replay) return wrong("wrong arguments");
+    if (args != 2 && !record && !recordLast && !replay) return wrong("wrong arguments");
     if ((json && !replay) || (args == 2 && argv[1][0] == '-'))
         return wrong((std::string("unknown option ") + argv[1]).c_str());
     pc::headless::install();
     std::string error;
-    const char* script = record ? argv[3] : replay ? (args == 4 ? argv[3] : nullptr) : argv[1];
+    const char* script = record       ? argv[3]
+                         : recordLast ? argv[2]
+                         : replay     ? (args == 4 ? argv[3] : nullptr)
+                                      : argv[1];
     if (script && !loadScript(script, error, replay)) {
         std::fprintf(stderr, "fusewalk-sim: %s:%s\n", script, error.c_str());
         return 2;
     }
+    if (recordLast) pc::replay::recordGames(keepLast);
     if (record && !pc::replay::startRecording(argv[2], SETTINGS_FILE, error)) {
         std::fprintf(stderr, "fusewalk-sim: %s\n", error.c_str());
         return 2;
