@@ -94,10 +94,15 @@ std::string summaryJson(const RunSummary& s) {
 
 std::string labelOf(const RunSummary& s) {
     const int64_t seconds = s.ms / 1000;
-    return std::string(FUSEWALK_VERSION_SHORT) + "-" +
-           (s.won ? std::string("W") : "L" + std::to_string(s.played ? s.level : 0)) + "-" +
-           std::to_string(s.score) + "-" + std::to_string(seconds / 60) + "m" +
-           (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60);
+    char reached[8], label[64];
+    if (s.won)
+        std::snprintf(reached, sizeof reached, "W");
+    else
+        std::snprintf(reached, sizeof reached, "L%d", s.played ? s.level : 0);
+    std::snprintf(label, sizeof label, "%s-%s-%ld-%lldm%02lld", FUSEWALK_VERSION_SHORT, reached,
+                  static_cast<long>(s.score), static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return label;
 }
 
 std::string labelWords(const std::string& label) {

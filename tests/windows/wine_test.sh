@@ -127,18 +127,26 @@ grep -q '^recordName=Win$' state.txt && grep -q '^recordScore=1$' state.txt &&
 cmp -s before.dat fusewalk.dat || fail "the Linux build changed it"
 [ "$failures" -gt 0 ] || echo "ok: $case"
 
-case="--data-dir"
+# A game played with --record-last and --data-dir: its run and the settings go to the data
+# directory, nothing beside the game.
+case="--data-dir and --record-last"
 mkdir "$work/data"
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$wine" ./fusewalk.exe --record-last \
-    --data-dir "Z:$(echo "$work/data" | tr / '\\')" >/dev/null 2>&1 </dev/null &
+"$wine" ./fusewalk.exe --record-last --data-dir "Z:$(echo "$work/data" | tr / '\\')" \
+    >/dev/null 2>err.txt </dev/null &
 pid=$!
-recorded() { [ -s "$work/data/last.fwr" ]; }
-until_ "the recording in the data directory" recorded
-timeout 10 "$(dirname "$wine")/wineserver" -k 2>/dev/null
+until_ "the game's window" found && focus_window "$window" &&
+    until_ "the title screen" title_shown && key Return && until_ "a level" level_shown &&
+    key F10 && until_ "the pause dialog" pause_shown && key Escape &&
+    until_ "the record entry" record_entry && x xdotool type Two && key Return &&
+    until_ "the title again" title_shown && key F10
 until_ "the game to end" gone || kill -9 "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 pid=
+[ -s "$work/data/last.fwr" ] && [ -s "$work/data/fusewalk.dat" ] ||
+    fail "the data directory holds: $(ls "$work/data" | tr '\n' ' ')"
 [ ! -e last.fwr ] || fail "it recorded beside the game instead"
+timeout 60 "$sim" --replay "$work/data/last.fwr" >/dev/null 2>replay.txt ||
+    fail "the game's run does not verify: $(cat replay.txt)"
 [ "$failures" -gt 0 ] || echo "ok: $case"
 
 case="the installer and its uninstaller"
