@@ -104,7 +104,7 @@ Walk walk(int seconds, int64_t stopUs = -1, int64_t stopLengthUs = 0, int64_t st
 } // namespace
 
 // The server is asked for samples ten times a second, and still every beep of 40 s is heard
-// whole and evenly spaced, 32 to 37 ms after its moment, though the timer is 8 ms late at times:
+// whole and evenly spaced, 35 to 40 ms after its moment, though the timer is 8 ms late at times:
 // the wave keeps pace with what plays, and steps as a change comes due.
 // The server is written again only around a beep, and never where it has mixed already.
 TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
@@ -115,8 +115,8 @@ TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
     for (size_t i = 0; i < heard.size(); ++i) {
         EXPECT_NEAR(heard[i].length / perMs, 164.777, 0.25) << "beep " << i;
         const double afterMs = heard[i].start / perMs - run.asked[i] / 1000.0;
-        EXPECT_GE(afterMs, 32) << "beep " << i;
-        EXPECT_LE(afterMs, 37) << "beep " << i;
+        EXPECT_GE(afterMs, 35) << "beep " << i;
+        EXPECT_LE(afterMs, 40) << "beep " << i;
         if (i > 0) {
             EXPECT_NEAR((heard[i].start - heard[i - 1].start) / perMs, 494.33, 0.25) << i;
         }
@@ -132,7 +132,7 @@ TEST(Lookahead, ABeepIsHeardSoonAndWholeThoughTheServerHoldsFarMore) {
 // before; behind for a second (as libpulse's was when it kept its clock from going back), the
 // wave runs no further ahead for it, and they come 20 ms later, then sooner by a sample a step.
 TEST(Lookahead, AGameThatStandsStillLeavesNoToneDroningOnAndMakesUpNothing) {
-    for (const auto& [staleUs, soonestMs] : {std::pair{10000, 37}, std::pair{1000000, 56}}) {
+    for (const auto& [staleUs, soonestMs] : {std::pair{10000, 40}, std::pair{1000000, 59}}) {
         SCOPED_TRACE(staleUs);
         const Walk run = walk(10, 2200000, 5000000, staleUs);
         const std::vector<ToneStretch> heard = toneStretches(run.server.heard);

@@ -345,6 +345,8 @@ server_up() {
     return 1
 }
 start_server() { # KIND
+    # A server killed leaves its sockets: waiting on the files would find the old ones.
+    rm -f "$XDG_RUNTIME_DIR/pipewire-0" "$XDG_RUNTIME_DIR/pipewire-0.lock" "$XDG_RUNTIME_DIR/pulse/native"
     if [ "$1" = pulseaudio ]; then
         pulseaudio --exit-idle-time=-1 -n --load="module-null-sink $sink" \
             --load=module-native-protocol-unix >server.log 2>&1 &

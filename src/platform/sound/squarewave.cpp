@@ -21,14 +21,15 @@ constexpr int64_t WINDOW_US = 500000;
 constexpr int64_t SLACK_US = 10000;
 constexpr int64_t QUIET_US = 1000000;
 
-// Changes handed over a moment late (a wake-up's lateness) get room for twice that, and for a
-// millisecond at the least, which the game's waits may overrun by (a wait is never rounded
-// down): room that grew as the first such wake-ups came would move the first tones. Changes
+// Changes handed over a moment late (a wake-up's lateness) get room for twice that, and for
+// 2.5 ms at the least: the game's waits overrun by up to a millisecond (a wait is never rounded
+// down), and on a machine whose every core is busy a thread of raised priority still wakes up to
+// 4 or 5 ms late now and then; room that grew as such wake-ups came would move a tone. Changes
 // held up for longer (a busy page) may come later still, so the room grows in steps of 100 ms,
 // and a few raises cover what the page does.
 constexpr int64_t roomForLate(int64_t late) {
     const int64_t step = SquareWave::samplesOf(100000);
-    late = std::max(late, SquareWave::samplesOf(1000));
+    late = std::max(late, SquareWave::samplesOf(2500));
     return late <= SquareWave::samplesOf(10000) ? 2 * late
                                                 : (late * 3 / 2 + step - 1) / step * step;
 }
