@@ -84,7 +84,12 @@ TEST(Options, AsATable) {
         {"mute", {"--mute"}, true, "", with([](Options& o) { o.mute = true; })},
         {"a flag with a value", {"--mute=yes"}, false, "option '--mute' takes no value", {}},
         {"unknown", {"--bogus"}, false, "unrecognized option '--bogus'", {}},
-        {"a plain argument", {"level5"}, false, "unexpected argument 'level5'", {}},
+        {"a run alone, as Explorer gives a dropped file",
+         {"C:\\runs\\best.fwr"},
+         true,
+         "",
+         with([](Options& o) { o.replay = "C:\\runs\\best.fwr"; })},
+        {"a second plain argument", {"a.fwr", "level5"}, false, "unexpected argument 'level5'", {}},
         {"a lone dash dash", {"--"}, false, "unexpected argument '--'", {}},
     };
     for (const Parse& c : cases) {
@@ -105,6 +110,7 @@ TEST(Options, AsATable) {
         EXPECT_EQ(o.userDataDir, c.expect.userDataDir) << c.name;
         EXPECT_EQ(o.mute, c.expect.mute) << c.name;
         EXPECT_EQ(o.volume, c.expect.volume) << c.name;
+        EXPECT_EQ(o.replay, c.expect.replay) << c.name;
     }
 }
 
@@ -128,7 +134,7 @@ TEST(Options, TheProgramAnswersAndLeaves) {
         int status;
     } cases[] = {
         {"--version", "fusewalk " FUSEWALK_VERSION "\n", "", 0},
-        {"--help", "Usage: fusewalk [OPTION]...\n", "", 0},
+        {"--help", "Usage: fusewalk [OPTION]... [RUN]\n", "", 0},
         {"--palette=red", "",
          "fusewalk: --palette needs white, amber or green, not 'red'\nTry 'fusewalk --help' for "
          "more information.\n",

@@ -14,7 +14,24 @@ PINS=(
     "libpng1.6 1.6.39-2+deb12u5 a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441"
     "libsdl2 2.26.5+dfsg-1 b3f2c822151804125d08db94c65852f711c2e5df2145a59da120748dc32eb9c3"
 )
-if [ -f "$prefix/.done" ] && [ "$(cat "$prefix/.done")" = "${PINS[*]}" ]; then exit 0; fi
+# The licences the zip and the installer ship beside the game's, one a library, from their sources
+# (zlib's in its header) and from Debian's record of mingw-w64's (winpthreads, linked in).
+licences() {
+    local dir=$prefix/licences src=$work/src
+    mkdir -p "$dir"
+    cp "$src/libsdl2/LICENSE.txt" "$dir/SDL2.txt"
+    cp "$src/libpng1.6/LICENSE" "$dir/libpng.txt"
+    sed -n '1,/^\*\//p' "$src/zlib/zlib.h" | sed '1d;$d' >"$dir/zlib.txt"
+    awk -v RS= -v ORS='\n\n' '/^Files: mingw-w64-libraries\/winpthreads/ || /^License: (expat|BSD-3-clause)\n/' \
+        /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$dir/winpthreads.txt"
+    for f in SDL2 libpng zlib winpthreads; do
+        [ -s "$dir/$f.txt" ] || { echo "deps.sh: no licence text for $f" >&2; exit 1; }
+    done
+}
+if [ -f "$prefix/.done" ] && [ "$(cat "$prefix/.done")" = "${PINS[*]}" ]; then
+    [ -s "$prefix/licences/winpthreads.txt" ] || licences
+    exit 0
+fi
 
 apt_dir=$work/apt
 mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$work/src"
@@ -69,4 +86,5 @@ cp zlib/libz.a "$prefix/lib/"
     > "$work/libpng.log" 2>&1
 (cd libsdl2 && ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static &&
     make -j"$jobs" install) > "$work/sdl2.log" 2>&1
+licences
 echo "${PINS[*]}" > "$prefix/.done"

@@ -111,11 +111,13 @@ int lastSaveError = 0;
 
 bool failed(const char* path, int error) {
     if (error != lastSaveError) {
-        char dir[4096];
+        char dir[4096], line[4400];
         const bool here = path[0] != '/' && path[0] != '\\' && !(path[0] && path[1] == ':') &&
                           getcwd(dir, sizeof dir);
-        std::fprintf(stderr, "fusewalk: cannot save %s%s%s: %s\n", here ? dir : "", here ? "/" : "",
-                     path, std::strerror(error));
+        std::snprintf(line, sizeof line, "cannot save %s%s%s: %s", here ? dir : "", here ? "/" : "",
+                      path, std::strerror(error));
+        std::fprintf(stderr, "fusewalk: %s\n", line);
+        backend().trouble(line);
     }
     lastSaveError = error;
     return false;
@@ -207,6 +209,7 @@ bool replaceFile(const char* path, const char* data, size_t size) {
     if (error) unlink(temp);
     if (fd >= 0 && close(fd) != 0 && !error) error = errno; // and with it the lock
     if (error) return failed(path, error);
+    if (lastSaveError) backend().trouble("");
     lastSaveError = 0;
     backend().fileSaved(dest);
     return true;

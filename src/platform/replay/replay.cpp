@@ -50,8 +50,9 @@ struct Recorder {
     void writeFailed(int error) {
         if (!failure.empty()) return;
         failure = std::strerror(error);
-        std::fprintf(stderr, "fusewalk: cannot write the replay '%s': %s\n", path.c_str(),
-                     failure.c_str());
+        const std::string line = "cannot write the replay '" + path + "': " + failure;
+        std::fprintf(stderr, "fusewalk: %s\n", line.c_str());
+        backend().trouble(line.c_str());
     }
     void flush() {
         endRun();

@@ -7,9 +7,10 @@
 namespace pc::sdl {
 
 const char* usageText() {
-    return "Usage: fusewalk [OPTION]...\n"
+    return "Usage: fusewalk [OPTION]... [RUN]\n"
            "Walk a grid of hidden bombs, find the key and reach the exit: an action puzzle\n"
-           "game in the style of the DOS era.\n"
+           "game in the style of the DOS era. A RUN (a recorded run's file, or a link) given\n"
+           "alone is shown as --replay shows it.\n"
            "\n"
            "  --fullscreen          start full screen\n"
            "  --window              start in a window (the default)\n"
@@ -70,6 +71,12 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         const char* arg = argv[i];
         if (!std::strcmp(arg, "-h")) {
             o.help = true;
+            continue;
+        }
+        // A run given alone, as Explorer gives one dropped on the game or opened from its file:
+        // the same as --replay.
+        if (arg[0] != '-' && o.replay.empty()) {
+            o.replay = arg;
             continue;
         }
         if (std::strncmp(arg, "--", 2) != 0 || !arg[2]) {

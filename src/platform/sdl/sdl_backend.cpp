@@ -10,6 +10,7 @@
 #include "platform/seam/backend.h"
 #include "platform/sound/squarewave.h"
 #include "priority.h"
+#include "say.h"
 #include "sound.h"
 
 #include <SDL.h>
@@ -56,6 +57,7 @@ class SdlBackend final : public Backend {
     int64_t calendarSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
     void speaker(uint32_t divisor, int64_t us) override;
     void watching(int speed, bool paused) override;
+    void trouble(const char* line) override;
     void hold(const std::string& line);
 
   private:
@@ -133,7 +135,7 @@ bool windowDestroyed() {
 // The sound may be going already: it stops first, as a program that ends must stop its threads.
 [[noreturn]] void fail(const char* what) {
     stopSound();
-    std::fprintf(stderr, "fusewalk: %s\n", what);
+    tellStart(std::string("fusewalk: ") + what);
     std::exit(1);
 }
 
@@ -444,6 +446,14 @@ void SdlBackend::waitUntil(int64_t us) {
 
 void SdlBackend::speaker(uint32_t divisor, int64_t us) {
     if (sound) soundChange(us, divisor);
+}
+
+// What went wrong stays in the window's title, where a player who started the game from a
+// menu sees it, until it is put right.
+void SdlBackend::trouble(const char* line) {
+    if (window)
+        SDL_SetWindowTitle(window,
+                           *line ? ("Fuse Walk: " + std::string(line)).c_str() : "Fuse Walk");
 }
 
 void SdlBackend::watching(int speed, bool paused) {

@@ -7,6 +7,7 @@
 #include "platform/replay/replay.h"
 #include "platform/seam/backend.h"
 #include "records/settings.h"
+#include "say.h"
 #include "sdl_backend.h"
 #include "shell/main.h"
 #include "shell/summary.h"
@@ -27,8 +28,7 @@
 namespace {
 
 int wrong(const std::string& why) {
-    std::fprintf(stderr, "fusewalk: %s\nTry 'fusewalk --help' for more information.\n",
-                 why.c_str());
+    pc::sdl::tellStart("fusewalk: " + why + "\nTry 'fusewalk --help' for more information.");
     return 2;
 }
 
@@ -67,15 +67,7 @@ void keepLast(const std::string& run) {
 } // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    // A window program has no console of its own: started from a Command Prompt, what it
-    // prints (--help, a wrong option, the farewell) goes to that one, unless it is redirected.
-    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN &&
-        AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
-    }
-#endif
+    pc::sdl::findConsole();
     pc::sdl::Options options;
     std::string error;
     if (!pc::sdl::parseOptions(argc, argv, options, error)) return wrong(error);
@@ -114,7 +106,7 @@ int main(int argc, char** argv) {
     if (options.recordLast) pc::replay::recordGames(keepLast);
     if (!options.record.empty() &&
         !pc::replay::startRecording(options.record.c_str(), SETTINGS_FILE, error)) {
-        std::fprintf(stderr, "fusewalk: %s\n", error.c_str());
+        pc::sdl::tellStart("fusewalk: " + error);
         return 2;
     }
     pc::sdl::install(options);

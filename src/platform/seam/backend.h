@@ -35,6 +35,9 @@ struct Backend {
     // A polling loop on a real clock sleeps once it has settled; a virtual clock that moves
     // only when polled has nothing to save.
     virtual bool sleepsWhenIdle() const { return true; }
+    // Something the player must know while playing went wrong (a save, a recording): a line the
+    // device shows beside the picture until it is told again (an empty line: all is well again).
+    virtual void trouble(const char* line) { (void)line; }
     // A replay is watched at this speed (1 to 16 times), or paused: the device tells the player.
     virtual void watching(int speed, bool paused) {
         (void)speed;
