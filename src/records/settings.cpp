@@ -7,9 +7,12 @@
 #include "state/gamestate.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -122,6 +125,8 @@ GameState settingsIn(const char* data, size_t size) {
 void loadSettings() {
     pc::removeStaleTemporaries(SETTINGS_FILE);
     size_t size = 0;
+    // Read as a save writes it, in turn with another copy's saves.
+    pc::SaveLock lock(SETTINGS_FILE, 1000);
     if (pc::readFile(SETTINGS_FILE, fileData, sizeof fileData, size)) readSettings(gs, size);
     // There is no level 0 or below; the F4 key offers 1 to 5.
     if (gs.startLevel > 5) gs.startLevel = 5;
@@ -154,9 +159,10 @@ bool save(int patienceMs) {
             std::memcpy(out.recordName, disk.recordName, sizeof out.recordName);
         }
     }
+    // A save is done once the file is replaced: one refused (another program holds the file
+    // for a moment, as a virus scanner does) is made again later.
     char text[SETTINGS_TEXT_MAX];
-    pc::replaceFile(SETTINGS_FILE, text, settingsText(out, text));
-    return true;
+    return pc::replaceFile(SETTINGS_FILE, text, settingsText(out, text));
 }
 
 bool saveNow() {
@@ -169,6 +175,11 @@ void saveSettings() {
     if (!saveNow()) pc::doLater(saveNow);
 }
 
+// A save refused as the game leaves, for another program holding the file, is tried again for
+// a few seconds.
+constexpr int EXIT_TRIES = 25, EXIT_TRY_EVERY_MS = 200;
+
 void saveSettingsAtExit() {
-    save(10000);
+    for (int i = 0; !save(i == 0 ? 10000 : 1000) && errno == EBUSY && i + 1 < EXIT_TRIES; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(EXIT_TRY_EVERY_MS));
 }

@@ -77,7 +77,13 @@ bool sameFile(int fd, const char* path) {
 }
 bool renameOver(const char* from, const char* to) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    // Refused while another program holds the file (a virus scanner, an indexer, an editor, a
+    // copy of the game reading it): it is let go soon, and the save is made again.
+    const DWORD why = GetLastError();
+    errno =
+        why == ERROR_ACCESS_DENIED || why == ERROR_SHARING_VIOLATION || why == ERROR_LOCK_VIOLATION
+            ? EBUSY
+            : EIO;
     return false;
 }
 #else
@@ -139,10 +145,19 @@ bool takeNumber(const char*& at, unsigned long long top) {
 
 bool isTemporaryOf(const char* name, const char* path) {
     const size_t n = std::strlen(path);
-    if (std::strncmp(name, path, n) != 0 || name[n] != '.') return false;
+#ifdef _WIN32
+    // Names as Windows compares them.
+    const auto differ = [](const char* a, const char* b, size_t k) { return _strnicmp(a, b, k); };
+#else
+    const auto differ = [](const char* a, const char* b, size_t k) {
+        return std::strncmp(a, b, k);
+    };
+#endif
+    if (differ(name, path, n) != 0 || name[n] != '.') return false;
     const char* at = name + n + 1;
     if (*at == '0' || !takeNumber(at, 0x7FFFFFFF) || *at++ != '.') return false;
-    return takeNumber(at, TEMPORARY_ATTEMPTS - 1) && std::strcmp(at, ".tmp") == 0;
+    return takeNumber(at, TEMPORARY_ATTEMPTS - 1) && std::strlen(at) == 4 &&
+           differ(at, ".tmp", 4) == 0;
 }
 
 const char* throughLink(const char* path, char (&target)[4096]) {
@@ -256,7 +271,19 @@ bool readFile(const char* path, char* data, size_t capacity, size_t& size) {
         std::memcpy(data, recorded, size);
         return true;
     }
+#ifdef _WIN32
+    // Read as another copy may replace it meanwhile: sharing its deletion, which a rename over
+    // it needs.
+    HANDLE h =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    int fd = h == INVALID_HANDLE_VALUE
+                 ? -1
+                 : _open_osfhandle(reinterpret_cast<intptr_t>(h), O_RDONLY | O_BINARY);
+    if (fd < 0 && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+#else
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | OPEN_BINARY);
+#endif
     if (fd < 0) return false;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -29,7 +29,8 @@ struct NoFileSizeSignal {
 // Writes data to a new file beside path (path.PID.N.tmp, locked while it is written) and
 // renames it over path once it is complete and on disk, so a failure at any point leaves the old
 // file as it was. A path that is a symbolic link is saved through it, beside its target. A
-// failure is told on standard error, once until a save succeeds again, and returns false.
+// failure is told on standard error and to the device, once until a save succeeds again, and
+// returns false, errno EBUSY where another program held the file for a moment (Windows).
 bool replaceFile(const char* path, const char* data, size_t size);
 // Removes what saves of path killed before their rename left behind: path.PID.N.tmp that no
 // save holds locked.

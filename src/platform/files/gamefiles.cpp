@@ -23,6 +23,15 @@ const char* lastSlash(const char* path) {
 #endif
     return slash;
 }
+// Whether two names name the same file by their letters, as the system compares them: Windows
+// as if all were capitals (FUSEWALK.DAT is fusewalk.dat there).
+bool sameName(const char* a, const char* b) {
+#ifdef _WIN32
+    return _stricmp(a, b) == 0;
+#else
+    return std::strcmp(a, b) == 0;
+#endif
+}
 // The full path of a file, which need not exist yet; to be freed.
 char* fullPath(const char* path) {
 #ifdef _WIN32
@@ -43,7 +52,7 @@ bool isGameFile(const char* path, const char* settingsFile) {
         const std::string dir(path, static_cast<size_t>(slash - path) + 1);
         if (!sameFile(dir.c_str(), ".")) return false;
     }
-    return std::strcmp(name, settingsFile) == 0 || isTemporaryOf(name, settingsFile) ||
+    return sameName(name, settingsFile) || isTemporaryOf(name, settingsFile) ||
            isScreenshotName(name);
 }
 
@@ -65,9 +74,9 @@ int openOwnFile(const char* path, const char* settingsFile, bool& gameFile) {
     struct stat opened;
     gameFile = sameFile(fd, settingsFile) || (real && isGameFile(real, settingsFile));
     if (gameFile) {
+        close(fd); // first: Windows removes no file that is open
         if (made && real) unlink(real);
         std::free(real);
-        close(fd);
         return -1;
     }
     std::free(real);
@@ -92,7 +101,7 @@ bool isScreenshotName(const char* name) {
     }
     char made[64];
     std::snprintf(made, sizeof made, SCREENSHOT_PATTERN, number);
-    return std::strcmp(made, name) == 0;
+    return sameName(made, name);
 }
 
 std::FILE* createNumberedFile(const char* pattern, char* name, size_t size) {

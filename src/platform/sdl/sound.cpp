@@ -39,12 +39,17 @@ int volume = 100;
 
 std::mutex lock; // the way out and the speaker's state, between the game and the keeper
 std::atomic<Way> way{Way::none};
-uint32_t divisor = 0; // the speaker as the game last set it
+uint32_t divisor = 0;  // the speaker as the game last set it
+int64_t divisorUs = 0; // and the moment it did
 SDL_AudioDeviceID sdlDevice = 0;
 std::atomic<int64_t> mixed{0};       // samples the way out has played since it opened
 std::atomic<bool> firstTried{false}; // the keeper has tried every way out once
 bool quitting = false;
 bool told = false;
+// SDL's device closed through a silence, as our streams stop through one: the next change
+// wakes the keeper to open it again.
+bool asleep = false, woken = false;
+constexpr int64_t SLEEP_AFTER_US = 1000000;
 std::condition_variable wake; // the keeper's sleep, ended by stopSound
 std::thread keeper;
 std::atomic<bool> keeperDone{false};
@@ -171,11 +176,23 @@ void tell(const char* what) {
     std::fprintf(stderr, "fusewalk: %s\n", what);
 }
 
-// Waits so long, or until stopSound; true when the keeper should go on.
+// Waits so long, or until stopSound (or a change for a device asleep); true when the keeper
+// should go on.
 bool rest(std::chrono::milliseconds how) {
     std::unique_lock<std::mutex> guard(lock);
-    wake.wait_for(guard, how, [] { return quitting; });
+    wake.wait_for(guard, how, [] { return quitting || woken; });
     return !quitting;
+}
+
+// SDL's device has played nothing but silence for a second, and nothing waits: it is closed
+// until the next change (a Windows audio device otherwise costs its process a few percent of a
+// core through every silence, and all the time with the sound off).
+bool sleepy(Way w) {
+    if (w != Way::sdl) return false;
+    SDL_LockAudioDevice(sdlDevice);
+    const bool quiet = wave->mayPause(SquareWave::samplesOf(SLEEP_AFTER_US));
+    SDL_UnlockAudioDevice(sdlDevice);
+    return quiet;
 }
 
 void keep() {
@@ -195,14 +212,24 @@ void keep() {
             // A tone under way when the way out opened sounds from now on.
             if (divisor) hand(w, now(), divisor);
         }
-        while (rest(LOOK_EVERY) && alive(w)) {
+        bool quiet = false;
+        while (rest(LOOK_EVERY) && alive(w) && !(quiet = sleepy(w))) {
         }
         {
             std::lock_guard<std::mutex> guard(lock);
             way = Way::none;
+            asleep = quiet;
+            woken = false;
         }
         close(w);
         if (quitting) break;
+        if (quiet) {
+            std::unique_lock<std::mutex> guard(lock);
+            wake.wait(guard, [] { return quitting || woken; });
+            asleep = woken = false;
+            if (quitting) break;
+            continue;
+        }
         lost = true;
         tell("the sound device went away: playing silently until one answers");
     }
@@ -215,7 +242,7 @@ void startSound(SquareWave& w, int64_t (*clock)(), int percent) {
     wave = &w;
     now = clock;
     volume = percent;
-    quitting = told = false;
+    quitting = told = asleep = woken = false;
     keeperDone = firstTried = false;
     keeper = std::thread(keep);
 }
@@ -231,6 +258,10 @@ void soundChange(int64_t us, uint32_t d) {
     std::lock_guard<std::mutex> guard(lock);
     divisor = d;
     hand(way.load(), us, d);
+    if (asleep && d) {
+        woken = true;
+        wake.notify_all();
+    }
 }
 
 void stopSound() {
