@@ -40,7 +40,6 @@ int volume = 100;
 std::mutex lock; // the way out and the speaker's state, between the game and the keeper
 std::atomic<Way> way{Way::none};
 uint32_t divisor = 0;  // the speaker as the game last set it
-int64_t divisorUs = 0; // and the moment it did
 SDL_AudioDeviceID sdlDevice = 0;
 std::atomic<int64_t> mixed{0};       // samples the way out has played since it opened
 std::atomic<bool> firstTried{false}; // the keeper has tried every way out once
