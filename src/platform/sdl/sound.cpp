@@ -39,7 +39,7 @@ int volume = 100;
 
 std::mutex lock; // the way out and the speaker's state, between the game and the keeper
 std::atomic<Way> way{Way::none};
-uint32_t divisor = 0;  // the speaker as the game last set it
+uint32_t divisor = 0; // the speaker as the game last set it
 SDL_AudioDeviceID sdlDevice = 0;
 std::atomic<int64_t> mixed{0};       // samples the way out has played since it opened
 std::atomic<bool> firstTried{false}; // the keeper has tried every way out once
