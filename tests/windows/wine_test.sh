@@ -22,6 +22,10 @@ fail() {
 }
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A player whose name goes beyond the Windows code page: Wine names the new prefix's user, and
+# the user's folders, after $USER.
+person="Dvořák 花子"
+export USER=$person LOGNAME=$person
 pid= xvfb=
 cleanup() {
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
@@ -74,7 +78,11 @@ if [ -z "$zip" ]; then
 else
     (cd "$work/game" && cmake -E tar xf "$zip") || fail "cannot unpack $zip"
     listed=$(cd "$work/game" && ls | tr '\n' ' ')
-    [ "$listed" = "LICENSE.txt README.txt fusewalk-sim.exe fusewalk.exe " ] || fail "it holds $listed"
+    [ "$listed" = "LICENSE-SDL2.txt LICENSE-libpng.txt LICENSE-winpthreads.txt LICENSE-zlib.txt LICENSE.txt README.txt fusewalk-sim.exe fusewalk.com fusewalk.exe " ] ||
+        fail "it holds $listed"
+    for f in "$work"/game/*.txt; do
+        [ "$(tr -cd '\n' <"$f" | wc -c)" = "$(grep -c $'\r$' "$f")" ] || fail "$(basename "$f") has lines without CR LF"
+    done
     grep -q $'Fuse Walk .* for Windows\r$' "$work/game/README.txt" || fail "README.txt has no CR LF lines"
 fi
 [ "$failures" -gt 0 ] || echo "ok: $case"
@@ -149,27 +157,124 @@ timeout 60 "$sim" --replay "$work/data/last.fwr" >/dev/null 2>replay.txt ||
     fail "the game's run does not verify: $(cat replay.txt)"
 [ "$failures" -gt 0 ] || echo "ok: $case"
 
-case="the installer and its uninstaller"
+# Installed, the game as a player starts it: from its Start-menu entry, and by a double click on
+# a run; then taken away by the uninstaller's entry.
+case="the installer, its Start-menu entries and a run opened from Explorer"
 installer=$(ls "$win"/fusewalk-*-windows-x64.exe 2>/dev/null | head -1)
 installed="$WINEPREFIX/drive_c/Program Files/Fuse Walk"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Fuse Walk"
+menuWin='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Fuse Walk'
 # The uninstaller runs on from a copy of itself: done when Wine has nothing left running.
 settle() { timeout 60 "$(dirname "$wine")/wineserver" -w || fail "Wine still busy after 60 s"; }
+game_pid() { pgrep -f 'Fuse Walk.fusewalk\.exe' | head -1; }
+started() { pid=$(game_pid) && [ -n "$pid" ] && found; }
+replay_over() { x xdotool search --name "^Fuse Walk: the run is over: verified" >/dev/null; }
 if [ -z "$installer" ]; then
     fail "no installer in $win"
 else
     timeout 120 "$wine" "$installer" /S || fail "the installer: status $?"
     settle
-    for f in fusewalk.exe fusewalk-sim.exe README.txt LICENSE.txt Uninstall.exe; do
+    for f in fusewalk.exe fusewalk.com fusewalk-sim.exe README.txt LICENSE.txt LICENSE-SDL2.txt \
+        LICENSE-libpng.txt LICENSE-zlib.txt LICENSE-winpthreads.txt Uninstall.exe; do
         [ -f "$installed/$f" ] || fail "no $f under Program Files"
     done
-    [ -f "$menu/Fuse Walk.lnk" ] || fail "no Start-menu entry"
+    SDL_AUDIODRIVER=dummy "$wine" start "$menuWin\\Fuse Walk.lnk" >/dev/null 2>&1 </dev/null
+    until_ "the game started by its Start-menu entry" started && focus_window "$window" &&
+        until_ "the title screen" title_shown && key F10
+    until_ "the game to end" gone || kill -9 "$pid" 2>/dev/null
+    pid=
+    cp "$src/tests/runs/quit-record.fwr" "$work/opened.fwr"
+    SDL_AUDIODRIVER=dummy "$wine" start /unix "$work/opened.fwr" >/dev/null 2>&1 </dev/null
+    until_ "the run opened from its file, shown to its end" replay_over && started &&
+        focus_window "$window" && key x
+    until_ "the replay's window to close" gone || kill -9 "$pid" 2>/dev/null
+    pid=
     timeout 60 "$wine" "$installed/fusewalk-sim.exe" --help >help.txt 2>&1 </dev/null &&
         grep -q "usage: fusewalk-sim" help.txt || fail "the installed sim said '$(head -c 200 help.txt)'"
-    timeout 120 "$wine" "$installed/Uninstall.exe" /S || fail "the uninstaller: status $?"
+    timeout 120 "$wine" start /wait "$menuWin\\Uninstall.lnk" /S || fail "the uninstaller: status $?"
     settle
-    [ ! -e "$installed" ] && [ ! -e "$menu" ] || fail "left behind: $(ls "$installed" "$menu" 2>&1 | tr '\n' ' ')"
+    # Under Wine the game's folder may be written, so its record was kept there: that stays.
+    left=$(ls -A "$installed" 2>/dev/null | tr '\n' ' ')
+    [ -z "$left" ] || [ "$left" = "fusewalk.dat " ] || fail "left under Program Files: $left"
+    [ ! -e "$menu" ] || fail "left in the Start menu: $(ls "$menu" | tr '\n' ' ')"
 fi
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+# A run dropped on the game: Explorer gives its path alone.
+case="a run dropped on fusewalk.exe"
+SDL_AUDIODRIVER=dummy "$wine" ./fusewalk.exe "Z:$(echo "$work/opened.fwr" | tr / '\\')" \
+    >/dev/null 2>err.txt </dev/null &
+pid=$!
+until_ "the dropped run, shown to its end" replay_over && found && focus_window "$window" && key x
+until_ "the replay's window to close" gone || kill -9 "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+pid=
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+# Names of any letters: the game in a folder of Cyrillic, Greek and CJK letters, its player
+# Czech and Japanese ($USER above); its settings where they belong, a run read from there.
+case="a folder and a user of any letters"
+before=$failures
+unicode="$work/Игра Γάμος 游戏"
+roaming="$WINEPREFIX/drive_c/users/$person/AppData/Roaming"
+mkdir -p "$unicode"
+(cd "$unicode" && cmake -E tar xf "$zip") || fail "cannot unpack into $unicode"
+cd "$unicode"
+for how in beside user; do
+    SDL_AUDIODRIVER=dummy "$wine" ./fusewalk.exe $([ $how = user ] && echo --user-data-dir) \
+        >out.txt 2>err.txt </dev/null &
+    pid=$!
+    until_ "the game's window ($how)" found && focus_window "$window" &&
+        until_ "the title screen" title_shown && key F3 && until_ "the F3 box to offer Sound" muted_label &&
+        key F10
+    until_ "the game to end" gone || kill -9 "$pid" 2>/dev/null
+    wait "$pid"
+    status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "$how: status $status, stderr '$(cat err.txt)'"
+done
+[ -s "$unicode/fusewalk.dat" ] || fail "no settings beside the game in $unicode"
+[ -s "$roaming/Fuse Walk/fusewalk.dat" ] ||
+    fail "no settings in the user's application data: $(ls -R "$WINEPREFIX/drive_c/users" | head -c 300)"
+cp "$work/opened.fwr" "$unicode/запись.fwr"
+timeout 60 "$wine" ./fusewalk-sim.exe --replay "запись.fwr" >/dev/null 2>replay.txt </dev/null &&
+    grep -q "verified" replay.txt || fail "a run under $unicode: '$(cat replay.txt)'"
+cd "$work/game"
+[ "$failures" -gt "$before" ] || echo "ok: $case"
+
+# Another program holding the settings file (a virus scanner, an indexer) as the record is
+# saved: the save waits its turn and lands once the file is let go.
+case="a settings file held by another program"
+mkdir "$work/held" && cd "$work/held"
+printf 'Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1' >fusewalk.dat
+"$wine" "$win/holder.exe" fusewalk.dat 3000 >/dev/null 2>&1 </dev/null &
+holder=$!
+patience=30 until_ "the holder to hold the file" test -e fusewalk.dat.held
+timeout 120 "$wine" "$win/fusewalk-sim.exe" "$src/tests/sim/pause_record.sim" >/dev/null 2>err.txt </dev/null ||
+    fail "the sim: status $?, stderr '$(cat err.txt)'"
+wait "$holder" 2>/dev/null
+grep -q "another program holds it; trying again" err.txt || fail "stderr was '$(cat err.txt)'"
+cmp -s fusewalk.dat "$src/tests/sim/golden/pause_record/fusewalk.dat" ||
+    fail "the record was lost: '$(od -c fusewalk.dat | head -3)'"
+cd "$work/game"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+# An application-data folder that cannot be used (a file of that name is in the way): the start
+# says why, and ends.
+case="an application-data folder that cannot be used"
+rm -rf "$roaming/Fuse Walk" && echo in-the-way >"$roaming/Fuse Walk"
+SDL_AUDIODRIVER=dummy timeout 60 "$wine" ./fusewalk.exe --user-data-dir >out.txt 2>err.txt </dev/null
+status=$?
+[ "$status" -eq 2 ] && grep -q "cannot use the directory\|cannot make the directory" err.txt ||
+    fail "status $status, stderr '$(cat err.txt)'"
+rm -f "$roaming/Fuse Walk"
+[ "$failures" -gt 0 ] || echo "ok: $case"
+
+# From a Command Prompt: what the game prints comes before the next prompt, with its status.
+case="a Command Prompt"
+said=$(timeout 60 "$wine" cmd /c "fusewalk --bogus & echo status %ERRORLEVEL%" 2>&1 </dev/null | tr -d '\r')
+[ "$said" = "$(printf "fusewalk: unrecognized option '--bogus'\nTry 'fusewalk --help' for more information.\nstatus 2")" ] ||
+    fail "it said '$said'"
 [ "$failures" -gt 0 ] || echo "ok: $case"
 
 echo "the Windows part took $((SECONDS - started)) s"

@@ -120,8 +120,9 @@ bool failed(const char* path, int error) {
         char dir[4096], line[4400];
         const bool here = path[0] != '/' && path[0] != '\\' && !(path[0] && path[1] == ':') &&
                           getcwd(dir, sizeof dir);
-        std::snprintf(line, sizeof line, "cannot save %s%s%s: %s", here ? dir : "", here ? "/" : "",
-                      path, std::strerror(error));
+        std::snprintf(
+            line, sizeof line, "cannot save %s%s%s: %s", here ? dir : "", here ? "/" : "", path,
+            error == EBUSY ? "another program holds it; trying again" : std::strerror(error));
         std::fprintf(stderr, "fusewalk: %s\n", line);
         backend().trouble(line);
     }

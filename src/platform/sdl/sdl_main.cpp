@@ -17,7 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef _WIN32
 // SDL's own entry calls this main on Windows.
@@ -26,6 +27,12 @@
 #endif
 
 namespace {
+
+#ifdef _WIN32
+constexpr const char* SEPARATORS = "\\/";
+#else
+constexpr const char* SEPARATORS = "/";
+#endif
 
 int wrong(const std::string& why) {
     pc::sdl::tellStart("fusewalk: " + why + "\nTry 'fusewalk --help' for more information.");
@@ -64,6 +71,45 @@ void keepLast(const std::string& run) {
     pc::replay::keepRun("last.fwr", "last-1.fwr", run);
 }
 
+// A folder and those above it, made where missing (names in UTF-8 everywhere: on Windows the
+// manifest makes it every narrow call's code page).
+bool makeDirectories(const std::string& dir) {
+    for (size_t at = 0; at != std::string::npos;) {
+        at = dir.find_first_of(SEPARATORS, at + 1);
+        const std::string part = dir.substr(0, at);
+        if (part.empty() || part.back() == ':') continue; // a drive, or the root
+#ifdef _WIN32
+        if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+            return false;
+        }
+#else
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+#endif
+    }
+    return true;
+}
+
+// A path given relative to the current directory, made whole before the game moves to its data
+// directory.
+std::string absolute(const std::string& path) {
+    char cwd[4096];
+    const bool whole = path.find_first_of(SEPARATORS) == 0 || (path.size() > 1 && path[1] == ':');
+    if (whole || !getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + SEPARATORS[0] + path;
+}
+
+#ifdef _WIN32
+// A game unpacked into a folder it may not write (Program Files) keeps its files in the user's
+// application data; a record it kept beside it before comes along the first time.
+void carryRecord(const std::string& gameDir, const std::string& dataDir) {
+    if (gameDir.empty() || dataDir == gameDir) return;
+    const std::string from = gameDir + "\\" + SETTINGS_FILE, to = dataDir + "\\" + SETTINGS_FILE;
+    if (GetFileAttributesA(to.c_str()) == INVALID_FILE_ATTRIBUTES)
+        CopyFileA(from.c_str(), to.c_str(), TRUE);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +126,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string dir = options.dataDir;
-    std::error_code ec;
 #ifdef _WIN32
     if (options.userDataDir || dir.empty()) {
         const std::string game = options.userDataDir ? "" : gameFolder();
@@ -91,13 +136,15 @@ int main(int argc, char** argv) {
         dir = pc::sdl::userDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
         if (dir.empty()) return wrong("--user-data-dir: neither XDG_DATA_HOME nor HOME is set");
 #endif
-        std::filesystem::create_directories(dir, ec);
-        if (ec) return wrong("cannot make the directory '" + dir + "': " + ec.message());
+        if (!makeDirectories(dir))
+            return wrong("cannot make the directory '" + dir + "': " + std::strerror(errno));
+#ifdef _WIN32
+        carryRecord(gameFolder(), dir);
+#endif
     }
     // Paths given are the current directory's; only --record-last's files are the data
     // directory's.
-    if (!options.record.empty())
-        options.record = std::filesystem::absolute(options.record, ec).string();
+    if (!options.record.empty()) options.record = absolute(options.record);
     std::string label;
     if (!options.replay.empty() && !pc::replay::startReplayOfAny(options.replay, error, &label))
         return wrong(replayName(options.replay) + ": " + error);
