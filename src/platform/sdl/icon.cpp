@@ -42,10 +42,42 @@ int shade(double x, double y, double line, bool dots) {
     return du * du + dv * dv <= 0.035 ? 2 : 1;
 }
 
+// The small sizes (16 and 32 pixels, as the Start menu, a title bar and Explorer's lists show
+// them) drawn pixel by pixel, as the game draws its own squares, rather than scaled down into
+// grey: the grid one pixel wide, the player a dot, the exit a ring, the other squares dotted.
+// 0 outside, 1 the dark tile, 2 a lit pixel.
+int pixelShade(int x, int y, int size) {
+    const int last = size - 1;
+    // The tile, its corners cut.
+    const int cx = std::clamp(x, 1, last - 1), cy = std::clamp(y, 1, last - 1);
+    if (x != cx && y != cy) return 0;
+    const int cell = size == 16 ? 4 : 8, from = size == 16 ? 2 : 4;
+    const int u = x - from, v = y - from;
+    if (u < 0 || v < 0 || u > 3 * cell || v > 3 * cell) return 1;
+    if (u % cell == 0 || v % cell == 0) return 2; // the grid
+    const int col = u / cell, row = v / cell, du = u % cell - cell / 2, dv = v % cell - cell / 2;
+    const int d2 = du * du + dv * dv;
+    if (row == 0 && col == 0) return d2 <= (size == 16 ? 1 : 4) ? 2 : 1; // the player
+    if (row == 2 && col == 2)
+        return (size == 16 ? d2 >= 1 : d2 >= 4 && d2 <= 8) ? 2 : 1; // the exit
+    return size == 16 ? (du == 0 && dv == 0 ? 2 : 1)
+                      : ((u + 2 * (v / 2 % 2)) % 4 == 2 && v % 2 == 0 ? 2 : 1);
+}
+
 } // namespace
 
 std::vector<uint8_t> drawIcon(int size) {
     std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+    if (size == 16 || size == 32) {
+        for (int py = 0; py < size; ++py)
+            for (int px = 0; px < size; ++px) {
+                const int s = pixelShade(px, py, size);
+                uint8_t* p = &rgba[(static_cast<size_t>(py) * size + px) * 4];
+                p[0] = p[1] = p[2] = s == 2 ? 255 : 16;
+                p[3] = s ? 255 : 0;
+            }
+        return rgba;
+    }
     const double line = std::max(1.0 / size, 0.022);
     constexpr int SUB = 4; // samples a pixel side, for smooth edges
     for (int py = 0; py < size; ++py)
