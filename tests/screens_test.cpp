@@ -178,6 +178,21 @@ TEST_F(Screens, HelpPagesStayInsideTheWindow) {
         }
 }
 
+// The contact page's lines where the page has them: an invitation (y 55, 65), the mail address
+// (80), two lines of the home page (95, 105) and its address (120), and nothing between.
+TEST_F(Screens, TheContactPageKeepsItsLayout) {
+    freshRun();
+    settextstyle(SMALL_FONT, HORIZ_DIR, 1);
+    headless::at(25, [] {
+        for (int top : {55, 65, 80, 95, 105, 120})
+            EXPECT_GT(litIn(90, top, 530, top + 7), 20) << "a line at y " << top;
+        for (int gap : {74, 89, 114, 129})
+            EXPECT_EQ(litIn(90, gap, 530, gap + 4), 0) << "nothing at y " << gap;
+    });
+    pressAt(50, {'a'});
+    runsDry([] { showHelpTopic(4); });
+}
+
 TEST_F(Screens, CheatCodesAsTyped) {
     // What a code leaves alone stays as a run starts.
     const GameState f;

@@ -108,8 +108,9 @@ const Page PAGES[] = {
      {{55, "The author would love to hear what you make of the"},
       {65, "game: praise, ideas and bug reports all welcome."},
       {80, "Write to mail@" FUSEWALK_DOMAIN "."},
-      {95, "Fuse Walk's home page is at this address:"},
-      {110, "https://" FUSEWALK_DOMAIN "/"}}},
+      {95, "New versions, for the desktop and the browser, and"},
+      {105, "this game's own page to play it in, are at:"},
+      {120, "https://" FUSEWALK_DOMAIN "/"}}},
 };
 
 void drawWindow() {
