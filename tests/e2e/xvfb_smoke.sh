@@ -184,6 +184,17 @@ start && mute && play &&
     key F10
 finish "$(printf 'E2E\r\n2\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1')"
 
+# F11 on a bare X server, which has no window manager to make a window full screen: the window
+# covers the screen itself, the picture whole, and F11 again gives back the window it was.
+case="full screen with no window manager"
+size_of() { x xwininfo -id "$win" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}'; }
+covers() { [ "$(size_of)" = 1920x1440 ]; }
+start && mute && before_size=$(size_of) && key F11 && until_ "the window over the screen" covers &&
+    until_ "the whole picture over it" title_shown && key F11 &&
+    until_ "the window it was" test "$(size_of)" = "$before_size" &&
+    until_ "the whole picture in it" title_shown && key F10
+finish "$muted"
+
 case="the window destroyed from outside, no window manager"
 start && mute && x xdotool windowclose "$win"
 finish "$muted"
@@ -524,6 +535,19 @@ if start_x 1280x1024; then
         fail "the window at ($gx, $gy), $gw x $gh, frame $left $right $top $bottom"
     x wmctrl -c "Fuse Walk"
     finish "$muted"
+    # A scale the screen has no room for is said so, and the window that fits is opened; one
+    # that started full screen leaves it for that window too.
+    case="--scale 3 on a 1280 x 1024 screen, and --fullscreen left"
+    start --scale 3 && patience=10 until_ "a window that fits the screen" fits && title_shown ||
+        fail "the window at ($gx, $gy), $gw x $gh"
+    grep -q "^fusewalk: --scale 3 (1920 x 1440) does not fit the screen's" err.txt ||
+        fail "stderr was '$(cat err.txt)'"
+    x wmctrl -c "Fuse Walk"
+    finish "$defaults"
+    start --fullscreen && key F11 && patience=10 until_ "a normal start's window" fits && title_shown ||
+        fail "the window at ($gx, $gy), $gw x $gh"
+    x wmctrl -c "Fuse Walk"
+    finish "$defaults"
 else
     fail "cannot start Xvfb at 1280 x 1024"
 fi

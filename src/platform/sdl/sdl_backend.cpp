@@ -14,6 +14,7 @@
 #include "sound.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +66,8 @@ class SdlBackend final : public Backend {
     void keyDown(const SDL_Keysym& k);
     void textInput(const char* utf8);
     void toggleFullscreen();
+    bool fullscreen() const;
+    SDL_Rect startingWindow() const;
     void repaintAll();
     void saveScreenshot();
 
@@ -74,6 +77,9 @@ class SdlBackend final : public Backend {
     Scaler scaler;
     uint32_t palette[257] = {};
     bool windowChanged = true;
+    bool ownFullscreen = false; // full screen by the window's own size (no window manager)
+    SDL_Rect windowed{};        // the window before full screen, to go back to
+    static constexpr int GUESSED_FRAME = 64; // a title bar, until the frame is known
     // The usable area to fit the window in once its frame is known, until when to wait for it.
     SDL_Rect fitArea{};
     int64_t fitUntilUs = 0;
@@ -130,6 +136,38 @@ void catchX11Errors() {
 // Whether the display has told us that our window is gone.
 bool windowDestroyed() {
     return erringDisplay != nullptr;
+}
+
+// Whether a window manager runs on the window's X display (one names itself on the root window),
+// which alone makes a window full screen when asked to; elsewhere there always is one.
+bool managed(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+#ifdef SDL_VIDEO_DRIVER_X11
+    using Atom = unsigned long;
+    auto intern = x11<Atom (*)(Display*, const char*, int)>("XInternAtom");
+    auto property =
+        x11<int (*)(Display*, ::Window, Atom, long, long, int, Atom, Atom*, int*, unsigned long*,
+                    unsigned long*, unsigned char**)>("XGetWindowProperty");
+    auto release = x11<int (*)(void*)>("XFree");
+    auto root = x11<::Window (*)(Display*)>("XDefaultRootWindow");
+    if (!intern || !property || !release || !root) return true;
+    Display* d = info.info.x11.display;
+    const Atom check = intern(d, "_NET_SUPPORTING_WM_CHECK", 1);
+    if (!check) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = property(d, root(d), check, 0, 1, 0, 0 /* AnyPropertyType */, &type, &format,
+                              &items, &after, &data) == 0 &&
+                     items > 0;
+    if (data) release(data);
+    return has;
+#else
+    return true;
+#endif
 }
 
 // The sound may be going already: it stops first, as a program that ends must stop its threads.
@@ -196,17 +234,24 @@ void SdlBackend::open() {
     // The size asked for, or what fits the display's usable area in the window manager's
     // frame: a title bar's height guessed until the window is up and its frame is known.
     SDL_Rect usable{0, 0, 640, 480};
-    const bool fitted = options.scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0;
-    constexpr int GUESSED_FRAME = 64;
-    Size size = fitted ? fitWindow(0, usable.w, usable.h, 0, GUESSED_FRAME)
-                       : fitWindow(options.scale > 0 ? options.scale : 1, 0, 0, 0, 0);
+    const bool knownArea = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    // A scale asked for that the screen has no room for: said, and the largest that fits.
+    const Size scaled = fitWindow(options.scale > 0 ? options.scale : 1, 0, 0, 0, 0);
+    const bool tooLarge = options.scale > 0 && knownArea &&
+                          (scaled.w > usable.w || scaled.h + GUESSED_FRAME > usable.h);
+    if (tooLarge)
+        std::fprintf(stderr,
+                     "fusewalk: --scale %d (%d x %d) does not fit the screen's %d x %d: the "
+                     "largest window that does instead\n",
+                     options.scale, scaled.w, scaled.h, usable.w, usable.h);
+    const bool fitted = (options.scale == 0 || tooLarge) && knownArea;
+    Size size = fitted ? fitWindow(0, usable.w, usable.h, 0, GUESSED_FRAME) : scaled;
     // A replay says so where the player looks, with the keys that watch it.
     const std::string title = options.replay.empty() ? "Fuse Walk"
                                                      : std::string("Fuse Walk: a replay at 1x (") +
                                                            replay::WATCHING_KEYS + ")";
-    window = SDL_CreateWindow(
-        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-        SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                              size.h, SDL_WINDOW_RESIZABLE);
     if (!window) {
         std::snprintf(why, sizeof why, "cannot open a window: %s", SDL_GetError());
         fail(why);
@@ -225,7 +270,12 @@ void SdlBackend::open() {
     }
     SDL_StartTextInput();
 
-    if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    // Full screen from the start as F11 makes it, so that leaving it gives a normal start's
+    // window.
+    if (options.fullscreen) {
+        toggleFullscreen();
+        windowed = SDL_Rect{}; // left, it becomes a normal start's window
+    }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // without one, the keyboard alone
     repaintAll();
 }
@@ -296,11 +346,55 @@ void SdlBackend::repaintAll() {
     invalidateScreen();
 }
 
+// Full screen through the window manager; where none runs (a bare X server), the window itself
+// is made to cover the display, without its border. Leaving it, the window is as a normal start
+// makes it, or as it was before.
 void SdlBackend::toggleFullscreen() {
-    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = fullscreen();
+    if (full) {
+        if (ownFullscreen) {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            ownFullscreen = false;
+        } else {
+            SDL_SetWindowFullscreen(window, 0);
+        }
+        if (windowed.w == 0) {
+            // As a normal start: fitted once the window manager's frame is known.
+            windowed = startingWindow();
+            SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &fitArea);
+            fitUntilUs = micros() + FRAME_PATIENCE_US;
+        }
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    } else {
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        if (managed(window)) {
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_Rect screen{0, 0, 640, 480};
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen);
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, screen.x, screen.y);
+            SDL_SetWindowSize(window, screen.w, screen.h);
+            ownFullscreen = true;
+        }
+    }
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE); // no pointer over a full-screen game
     repaintAll();
+}
+
+bool SdlBackend::fullscreen() const {
+    return ownFullscreen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// The window a normal start opens: the largest that fits the display's usable area in a frame
+// (the frame guessed), centred on it.
+SDL_Rect SdlBackend::startingWindow() const {
+    SDL_Rect usable{0, 0, 640, 480};
+    SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable);
+    const Size size = fitWindow(0, usable.w, usable.h, 0, GUESSED_FRAME);
+    return {usable.x + (usable.w - size.w) / 2, usable.y + (usable.h - size.h) / 2, size.w, size.h};
 }
 
 // The picture as it is, in the colour on screen, as the next free fusewalk-NNN.png of the data
