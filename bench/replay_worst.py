@@ -4,9 +4,9 @@ platform calls as the format's bound lets each byte cover, on the title and in a
 the time fusewalk-sim takes to play or refuse each (the worst of three runs).
   bench/replay_worst.py FUSEWALK_SIM [SIZE_KB ...]
 With KEEP=DIR the files are kept there too (bench/runs.mjs times them in the page)."""
-import os, struct, subprocess, sys, tempfile, time, zlib
+import os, random, struct, subprocess, sys, tempfile, time, zlib
 
-BLOCK_CALLS, CALLS_PER_BYTE = 256, 32  # src/platform/replay/replay_format.h
+BLOCK_CALLS, CALLS_PER_BYTE, BLOCK_BYTES = 256, 32, 60000  # src/platform/replay/replay_format.h
 
 
 def number(v):
@@ -18,8 +18,11 @@ def number(v):
             return out
 
 
+VERSION = b""  # the game's, as its own recording carries it (main reads it)
+
+
 def header():
-    version = b"1.0.0"
+    version = VERSION
     h = b"FWRP" + bytes([1, len(version)]) + version + bytes([0, 0, 0])
     return h + struct.pack("<I", zlib.crc32(h))
 
@@ -32,7 +35,10 @@ def records(path):
     """The records of a recording up to its QUIT or END, as one payload."""
     data = open(path, "rb").read()
     at = 6 + data[5] + 1
-    at += 2 + (data[at] | data[at + 1] << 8) + 4
+    at += 2 + (data[at] | data[at + 1] << 8)
+    if data[4] >= 2:  # what a game's start carries
+        at += 2 + (data[at] | data[at + 1] << 8)
+    at += 4
     out = b""
     while at + 2 <= len(data):
         n = data[at] | data[at + 1] << 8
@@ -65,6 +71,26 @@ def worst(size, start=b""):
     return out
 
 
+def steps(size):
+    """The title's walk a step at every reading: clock readings 9 to 36 ticks apart, so that
+    each one draws the walk's next square (and, each time round, the explosion and the title
+    again), in blocks as full as the format allows."""
+    out = header()
+    rng = random.Random(1)
+    while True:
+        payload = b""
+        while len(payload) < BLOCK_BYTES - 2:
+            payload += bytes([2]) + number(rng.randint(9, 36) << 1)
+        one = block(payload)
+        if len(out) + len(one) > size:
+            break
+        out += one
+    left = size - len(out) - 6
+    if left > 2:
+        out += block(b"".join(bytes([2]) + number(rng.randint(9, 36) << 1) for _ in range(left // 2)))
+    return out
+
+
 def timed(sim, path):
     times = []
     for _ in range(3):
@@ -83,10 +109,13 @@ def main():
         open("start.sim", "w").write("wait 500\npress Enter\nwait 1500\n")
         subprocess.run([sim, "--record", "start.fwr", "start.sim"], capture_output=True, check=True)
         os.remove("fusewalk.dat")
+        global VERSION
+        head = open("start.fwr", "rb").read(64)
+        VERSION = head[6 : 6 + head[5]]
         enter = records("start.fwr")
         for kb in sizes:
-            for where, start in (("title", b""), ("level", enter)):
-                data = worst(kb * 1024, start)
+            for where, start in (("title", b""), ("level", enter), ("steps", None)):
+                data = steps(kb * 1024) if start is None else worst(kb * 1024, start)
                 open("worst.fwr", "wb").write(data)
                 if os.environ.get("KEEP"):
                     open(os.path.join(os.environ["KEEP"], f"worst-{where}-{kb}k.fwr"), "wb").write(data)

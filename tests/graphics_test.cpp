@@ -55,7 +55,32 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"shallow line", [] { line(0, 0, 20, 3); }, 0, 0, 20, 3, 21},
         Shape{"line clipped", [] { line(-5, 100, 4, 100); }, 0, 100, 4, 100, 5},
         Shape{"explosion ellipse clipped", [] { fillellipse(320, 100, 365, 289); }, 0, 0, 639, 199,
-              640 * 200}),
+              640 * 200},
+        Shape{"ellipse centred far above the screen", [] { fillellipse(320, -300, 100, 400); }, 254,
+              0, 386, 199, 9243},
+        // Fills skip what a row already holds in their colour: a gap cut in a lit row, by a
+        // fill or a pixel, is lit again by the next fill over it.
+        Shape{"a row lit again over a cleared gap",
+              [] {
+                  bar(0, 10, 639, 10);
+                  setfillstyle(EMPTY_FILL, 1);
+                  bar(100, 10, 200, 10);
+                  setcolor(0);
+                  line(400, 10, 400, 10);
+                  setfillstyle(SOLID_FILL, 1);
+                  bar(0, 10, 639, 10);
+              },
+              0, 10, 639, 10, 640},
+        Shape{"a gap that stays",
+              [] {
+                  bar(0, 10, 639, 10);
+                  setfillstyle(EMPTY_FILL, 1);
+                  bar(100, 10, 200, 10);
+                  setfillstyle(SOLID_FILL, 1);
+                  bar(0, 10, 99, 10);
+                  bar(201, 10, 639, 10);
+              },
+              0, 10, 639, 10, 640 - 101}),
     CaseName());
 
 TEST_F(Graphics, EllipseHasExactRadiiAndIsSymmetric) {

@@ -548,6 +548,12 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
     const std::string block = "(at offset " + std::to_string(firstBlock) + ")";
     std::string tenBlocks = header;
     for (int i = 0; i < 10; ++i) tenBlocks += encodeBlock(records({make(TICK_SAME, 1ULL << 27)}));
+    // The run up to its last block, in a level, then blocks each with as many readings as it
+    // covers calls: a level looks for a key between two readings, so each block falls short.
+    const std::string full =
+        encodeBlock(records({make(TICK_SAME, blockCalls(records({make(TICK_SAME, 300)}).size()))}));
+    std::string manyFullBlocks = whole.substr(0, parsed.blockStarts.back().second - 2);
+    for (uint64_t i = 0; i < 2 * FIRST_CALLS / blockCalls(3); ++i) manyFullBlocks += full;
     // The recording with its END record five calls later.
     const size_t lastRecords = parsed.blockStarts.back().first;
     const std::string last = parsed.records.substr(lastRecords);
@@ -581,6 +587,7 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
         const char* name;
         std::string data, message;
         std::string link = ""; // replayed in place of the data's file
+        bool anyBlock = false; // the message ends in the offset of one of the blocks
     } cases[] = {
         {"foreign", "GIF89a...", "not a Fuse Walk replay (at offset 0)"},
         {"a link that unpacks too far", "",
@@ -617,9 +624,10 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
          "a block with more clock readings than a second of any run makes " + block},
         {"ten blocks of 2^27 same readings", tenBlocks,
          "a block with more clock readings than a second of any run makes " + block},
-        {"more calls than a block covers",
-         crafted(records({make(TICK_SAME, blockCalls(records({make(TICK_SAME, 300)}).size()))})),
-         "the game is asked for more calls than a second of any run makes " + block},
+        // Cumulatively, past what a replay may do before its blocks pay: the block is the one
+        // being played then.
+        {"more calls than the blocks cover", manyFullBlocks,
+         "the game is asked for more work than a second of any run makes (at offset ", "", true},
         {"a run that ends at another call", endsLater,
          "the recorded run ended at call " + std::to_string(endCall + 5) + ", this one at " +
              std::to_string(endCall) + " (at offset " + std::to_string(endAt) + ")"},
@@ -628,7 +636,10 @@ TEST_F(Replays, BadFilesGetOneLineWithTheOffset) {
         write("bad.fwr", c.link.empty() ? c.data : c.link);
         SimRun r = run("", "--replay bad.fwr");
         EXPECT_EQ(r.status, 2) << c.name;
-        EXPECT_EQ(r.err, "fusewalk-sim: bad.fwr: " + c.message + "\n") << c.name;
+        if (c.anyBlock)
+            EXPECT_EQ(r.err.rfind("fusewalk-sim: bad.fwr: " + c.message, 0), 0u) << r.err;
+        else
+            EXPECT_EQ(r.err, "fusewalk-sim: bad.fwr: " + c.message + "\n") << c.name;
     }
     // And a link of a good run plays it, as its file does, and so does its fragment alone.
     write("good.txt", goodLink.substr(goodLink.find('#') + 1));

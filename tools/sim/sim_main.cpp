@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     // A link only of a run that verifies, and only where it is short enough to travel.
     if (argc >= 3 && !std::strcmp(argv[1], "--link") && argc <= 4) {
         pc::headless::install();
+        pc::headless::unwatched();
         const std::string name = nameOf(argv[2]);
         std::string bytes, label;
         const RunSummary s = replayed(argv[2], bytes, label, true);
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     if ((json && !replay) || (args == 2 && argv[1][0] == '-'))
         return wrong((std::string("unknown option ") + argv[1]).c_str());
     pc::headless::install();
+    if (replay && args == 3) pc::headless::unwatched(); // no script: no shot to take
     std::string error;
     const char* script = record       ? argv[3]
                          : recordLast ? argv[2]

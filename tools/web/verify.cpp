@@ -39,6 +39,7 @@ EMSCRIPTEN_KEEPALIVE const char* verify(const uint8_t* data, int size) {
     static std::string answer;
     const std::string bytes(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     pc::headless::install();
+    pc::headless::unwatched();
     gs = GameState{};
     std::string error;
     if (!pc::replay::startReplayBytes(bytes, error)) {

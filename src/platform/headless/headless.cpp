@@ -30,6 +30,7 @@ class HeadlessBackend final : public Backend {
     std::vector<SoundChange> log;
     int loggedHz = 0;
     int presentCount = 0;
+    bool watched = true;
     std::function<void(const SoundChange&)> hook;
 
     void advanceTo(int64_t target) {
@@ -58,7 +59,7 @@ class HeadlessBackend final : public Backend {
         }
     }
     void present(const Region& r) override {
-        for (int y = r.y1; y <= r.y2; ++y)
+        for (int y = r.y1; watched && y <= r.y2; ++y)
             std::memcpy(&shown[y][r.x1], &framebuffer[y][r.x1],
                         static_cast<size_t>(r.x2 - r.x1 + 1));
         ++presentCount;
@@ -87,11 +88,16 @@ void install() {
     instance.log.clear();
     instance.loggedHz = 0;
     instance.presentCount = 0;
+    instance.watched = true;
     instance.hook = nullptr;
     std::memset(shown, 0, sizeof shown);
     setBackend(&instance);
     resetQuit();
     resetPlatformState();
+}
+
+void unwatched() {
+    instance.watched = false;
 }
 
 int64_t nowMs() {

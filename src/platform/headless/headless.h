@@ -35,5 +35,8 @@ void onSoundChange(std::function<void(const SoundChange&)> hook);
 // The picture as presented so far, and how many presents made it.
 extern uint8_t shown[200][640];
 int presents();
+// Nobody looks at the picture (a check of a run, which only tells what the run was): presents
+// are counted, not copied, until install().
+void unwatched();
 
 } // namespace pc::headless

@@ -4,6 +4,7 @@
 #include "platform/files/gamefiles.h"
 #include "platform/files/savelock.h"
 #include "platform/seam/backend.h"
+#include "platform/seam/screen.h"
 #include "platform/seam/tap.h"
 #include "platform/sound/speaker.h"
 #include "platform/time/clock.h"
@@ -27,13 +28,20 @@ struct Recorder {
     std::string path, payload, failure;
     bool ticked = false;
     int64_t callIndex = 0, lastEventCall = 0;
-    uint64_t blockCalls = 0; // the calls the block being gathered covers
+    uint64_t blockCalls = 0; // the calls the block being gathered covers, drawing included
+    uint64_t pixelsCounted = drawnPixels;
     int64_t lastTick = 0, sameRun = 0;
     int64_t lastCalendar = 0, lastEventMs = 0;
     int64_t baseMs = 0; // the game's clock, in ms, where the recording began
     int64_t lastFlushUs = 0;
 
     bool on() const { return file || memory; }
+    // The drawing since the last call, in calls, as a replay counts it.
+    uint64_t drawn() {
+        const uint64_t calls = (drawnPixels - pixelsCounted) / PIXELS_PER_CALL;
+        pixelsCounted += calls * PIXELS_PER_CALL;
+        return calls;
+    }
     void put(const Record& r) {
         if (r.kind != TICK_SAME) endRun();
         writeRecord(payload, r);
@@ -75,7 +83,8 @@ struct Recorder {
     // Once a second, when the payload is full, and before a call the block could not cover.
     void maybeFlush(bool forCall) {
         if (payload.size() > BLOCK_BYTES || deviceMicros() - lastFlushUs >= FLUSH_EVERY_US ||
-            (forCall && blockCalls + 1 > replay::blockCalls(payload.size())))
+            (forCall && blockCalls + 1 + (drawnPixels - pixelsCounted) / PIXELS_PER_CALL >
+                            replay::blockCalls(payload.size())))
             flush();
     }
     // A key or a quit at call atCall, with the calls counted from the last of either, and the
@@ -111,6 +120,11 @@ struct Player {
     std::string block;
     size_t blockOffset = 0, at = 0;
     uint64_t allowance = 0; // the calls the blocks read so far may cover
+    uint64_t pixelsAtStart = drawnPixels;
+    // What the game has done so far, in calls: its calls and its drawing.
+    uint64_t work() const {
+        return static_cast<uint64_t>(callIndex) + (drawnPixels - pixelsAtStart) / PIXELS_PER_CALL;
+    }
     Record next;
     bool hasNext = false, ended = false;
     int64_t callIndex = 0, lastEventCall = 0;
@@ -398,7 +412,7 @@ void ReplayTap::call() {
         eachRecorder([](Recorder& r) {
             ++r.callIndex;
             r.maybeFlush(true);
-            ++r.blockCalls;
+            r.blockCalls += 1 + r.drawn();
         });
         return;
     }
@@ -420,8 +434,8 @@ void ReplayTap::call() {
         else
             bufferKey({r.code, r.extended});
     }
-    if (static_cast<uint64_t>(play.callIndex) > play.allowance)
-        play.fail("the game is asked for more calls than a second of any run makes (at offset " +
+    if (play.work() > play.allowance + FIRST_CALLS)
+        play.fail("the game is asked for more work than a second of any run makes (at offset " +
                       std::to_string(play.blockOffset - 2) + ")",
                   false);
 }

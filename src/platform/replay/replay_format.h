@@ -57,6 +57,12 @@ constexpr uint64_t CALLS_PER_BYTE = 32;
 constexpr uint64_t blockCalls(size_t payloadBytes) {
     return BLOCK_CALLS + CALLS_PER_BYTE * payloadBytes;
 }
+// Drawing is work too: the title's walk or an explosion asks the game for far more between two
+// calls than a key's poll does. PIXELS_PER_CALL pixels drawn count as one call, about what they
+// cost; real runs draw under half of that allowance, and the first pictures (a title, a level)
+// come out of FIRST_CALLS before any block has paid for them.
+constexpr uint64_t PIXELS_PER_CALL = 256;
+constexpr uint64_t FIRST_CALLS = 65536;
 
 // Appends a record's bytes, as this version writes them.
 void writeRecord(std::string& out, const Record& r);

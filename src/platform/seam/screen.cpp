@@ -8,6 +8,7 @@ namespace pc {
 
 uint8_t framebuffer[SCREEN_H][SCREEN_W];
 bool framebufferDirty = true;
+uint64_t drawnPixels = 0;
 Region dirtyRegion = {0, 0, SCREEN_W - 1, SCREEN_H - 1};
 
 void markDirty(int x1, int y1, int x2, int y2) {

@@ -18,6 +18,9 @@ extern uint8_t framebuffer[SCREEN_H][SCREEN_W];
 extern bool framebufferDirty;
 extern Region dirtyRegion;
 void markDirty(int x1, int y1, int x2, int y2);
+// Every pixel drawing has written, since the program began: what drawing costs, which a
+// replay's bound counts beside the platform's calls.
+extern uint64_t drawnPixels;
 // The device lost its picture (a window resized or exposed): present all of it again.
 void invalidateScreen();
 
