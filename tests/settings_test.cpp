@@ -1,4 +1,5 @@
 #include "helpers.h"
+#include "platform/files/files.h"
 #include "records/settings.h"
 
 #include <chrono>
@@ -166,14 +167,22 @@ TEST_F(Settings, FailedSaveKeepsTheOldFile) {
 }
 
 // Two copies of the game on one directory: another copy saved a better record after this one
-// read the file. The file keeps the better record and takes this copy's settings; a worse one
-// on disk gives way to this copy's.
+// read the file, or while this one's save was held up in its rename (the other gave up waiting
+// for it). The file keeps the better record and takes this copy's settings; a worse one on disk
+// gives way to this copy's.
+std::string otherCopy;
 TEST_F(Settings, ASaveKeepsTheBetterRecordOfAnotherCopy) {
     struct Case {
         const char* name;
         std::string other;
         std::string after;
+        bool duringRename = false, noFileBefore = false;
     } cases[] = {
+        {"a better record, saved during this one's rename",
+         "Other\r\n500\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n3",
+         "Other\r\n500\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n4", true},
+        {"a file made during this one's rename, where there was none", "Other\r\n500",
+         "Other\r\n500\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n4", true, true},
         {"a better record", "Other\r\n500\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n3",
          "Other\r\n500\r\n1\r\n2\r\n3\r\n4\r\n5\r\n0\r\n4"},
         {"the same score", "Other\r\n300\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n3",
@@ -188,8 +197,18 @@ TEST_F(Settings, ASaveKeepsTheBetterRecordOfAnotherCopy) {
         loadSettings();
         gs.soundOn = 0;
         gs.startLevel = 4;
-        write(c.other);
+        if (!c.duringRename) {
+            write(c.other);
+        } else {
+            if (c.noFileBefore) fs::remove(SETTINGS_FILE);
+            otherCopy = c.other;
+            pc::beforeReplacing = [](const char*) {
+                if (!otherCopy.empty()) write(otherCopy);
+                otherCopy.clear();
+            };
+        }
         saveSettings();
+        pc::beforeReplacing = nullptr;
         EXPECT_EQ(read(), c.after) << c.name;
         EXPECT_STREQ(gs.recordName, "Mine") << c.name << ": the run goes on with its own";
     }

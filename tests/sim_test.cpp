@@ -234,6 +234,14 @@ TEST_F(Sim, SettingsFileFaults) {
          "",
          {},
          "test -L fusewalk.dat && ! ls dots | grep -q tmp"},
+        {"settings kept through a link to a file not made yet",
+         "mkdir dots && rm fusewalk.dat && ln -s dots/next fusewalk.dat && ln -s ../missing "
+         "dots/next",
+         "",
+         defaults,
+         "",
+         {},
+         "test -L fusewalk.dat && test -L dots/next && test -f missing"},
     };
     for (const Case& c : cases) {
         for (const auto& f : fs::directory_iterator(dir)) fs::remove_all(f.path());

@@ -140,6 +140,8 @@ namespace {
 // record is only taken by beating it), and takes this copy's settings. This copy's own record
 // stays as it is until it starts again, so a run goes on as it would alone. While another copy
 // is saving, this one saves later rather than wait; false then.
+constexpr int MERGE_ROUNDS = 5;
+
 bool save(int patienceMs) {
     pc::SaveLock lock(SETTINGS_FILE, patienceMs);
     if (lock.busy() && patienceMs == 0) return false;
@@ -148,21 +150,36 @@ bool save(int patienceMs) {
                      "fusewalk: another copy of the game has been saving %s for %d s: saving "
                      "without waiting longer\n",
                      SETTINGS_FILE, patienceMs / 1000);
-    GameState out = gs;
-    size_t size = 0;
-    if (pc::readFile(SETTINGS_FILE, fileData, sizeof fileData, size)) {
-        // A record the file does not hold in full counts as none.
-        GameState disk;
-        readSettings(disk, size);
-        if (disk.recordScore >= out.recordScore) {
-            out.recordScore = disk.recordScore;
-            std::memcpy(out.recordName, disk.recordName, sizeof out.recordName);
+    // The file is replaced only over what was read and merged, so a copy that waited too long,
+    // or stalled in the middle of its own save, never puts an older record over a newer one:
+    // it merges again with the file as it now is.
+    for (int round = 0; round < MERGE_ROUNDS; ++round) {
+        GameState out = gs;
+        size_t size = 0;
+        pc::FileSeen seen;
+        seen.exists = pc::readFile(SETTINGS_FILE, fileData, sizeof fileData, size);
+        seen.data = fileData;
+        seen.size = size;
+        if (seen.exists) {
+            // A record the file does not hold in full counts as none.
+            GameState disk;
+            readSettings(disk, size);
+            if (disk.recordScore >= out.recordScore) {
+                out.recordScore = disk.recordScore;
+                std::memcpy(out.recordName, disk.recordName, sizeof out.recordName);
+            }
         }
+        // A save is done once the file is replaced: one refused (another program holds the
+        // file for a moment, as a virus scanner does) is made again later.
+        char text[SETTINGS_TEXT_MAX];
+        // A file too long to be the game's own is replaced whatever it held.
+        const bool whole = size < sizeof fileData;
+        if (pc::replaceFile(SETTINGS_FILE, text, settingsText(out, text), whole ? &seen : nullptr))
+            return true;
+        if (errno != ESTALE) return false;
     }
-    // A save is done once the file is replaced: one refused (another program holds the file
-    // for a moment, as a virus scanner does) is made again later.
-    char text[SETTINGS_TEXT_MAX];
-    return pc::replaceFile(SETTINGS_FILE, text, settingsText(out, text));
+    errno = EBUSY; // the file keeps changing under this copy: made again later
+    return false;
 }
 
 bool saveNow() {

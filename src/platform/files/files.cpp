@@ -169,18 +169,80 @@ const char* throughLink(const char* path, char (&target)[4096]) {
     struct stat st;
     if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     char* resolved = realpath(path, nullptr);
-    if (!resolved) return path; // a link to nowhere is replaced as it stands
-    const bool fits = std::strlen(resolved) < sizeof target;
-    if (fits) std::strcpy(target, resolved);
-    std::free(resolved);
-    return fits ? target : path;
+    if (resolved) {
+        const bool fits = std::strlen(resolved) < sizeof target;
+        if (fits) std::strcpy(target, resolved);
+        std::free(resolved);
+        return fits ? target : path;
+    }
+    // A link to a file not made yet: followed link by link (as many as the system would), so
+    // the first save makes the file it points at.
+    std::string at = path;
+    for (int hops = 0; hops < 40 && lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
+        char link[4096];
+        const ssize_t n = readlink(at.c_str(), link, sizeof link - 1);
+        if (n <= 0) return path;
+        link[n] = 0;
+        const size_t slash = at.rfind('/');
+        at = link[0] == '/' || slash == std::string::npos ? link : at.substr(0, slash + 1) + link;
+    }
+    if (lstat(at.c_str(), &st) == 0 || errno != ENOENT || at.size() >= sizeof target) return path;
+    std::strcpy(target, at.c_str());
+    return target;
 #endif
 }
+
+namespace {
+
+// Whether the file at path holds exactly what a save saw of it (nothing readable, when it saw
+// none: a directory, a pipe or a file it may not read is replaced, or refused, as it stands).
+bool holds(const char* path, const FileSeen& seen) {
+    std::string now(seen.size + 1, '\0');
+    size_t size = 0;
+    const bool there = readFile(path, now.data(), now.size(), size);
+    if (!there) return !seen.exists;
+    return seen.exists && size == seen.size && std::memcmp(now.data(), seen.data, size) == 0;
+}
+
+// Puts the finished temporary file in dest's place, but only over the file the save saw;
+// false with errno ESTALE where another copy replaced it meanwhile. On Linux the check is made
+// after the swap, by what the swap displaced, so a rename held up however long (a copy stopped
+// or stalled in the middle of it) never puts an old merge over a newer file.
+bool putInPlace(const char* temp, const char* dest, const FileSeen* seen) {
+    if (!seen) return renameOver(temp, dest);
+#ifdef __linux__
+    if (!seen->exists) {
+        if (renameat2(AT_FDCWD, temp, AT_FDCWD, dest, RENAME_NOREPLACE) == 0) return true;
+        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return false;
+    } else if (renameat2(AT_FDCWD, temp, AT_FDCWD, dest, RENAME_EXCHANGE) == 0) {
+        if (holds(temp, *seen)) {
+            unlink(temp);
+            return true;
+        }
+        // Another copy's newer file goes back where it was, and this save merges again.
+        renameat2(AT_FDCWD, temp, AT_FDCWD, dest, RENAME_EXCHANGE);
+        errno = ESTALE;
+        return false;
+    } else if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+#endif
+    // Where a file system cannot swap two files: checked just before the rename.
+    if (!holds(dest, *seen)) {
+        errno = ESTALE;
+        return false;
+    }
+    return renameOver(temp, dest);
+}
+
+} // namespace
+
+void (*beforeReplacing)(const char* path) = nullptr;
 
 // A save holds an exclusive lock on its temporary file until the file is renamed into place,
 // so that another copy, in whatever PID namespace or on whatever machine, can tell a save
 // still going on from what a killed one left.
-bool replaceFile(const char* path, const char* data, size_t size) {
+bool replaceFile(const char* path, const char* data, size_t size, const FileSeen* seen) {
     if (tap().replaying()) return true; // a replayed run leaves the disk alone
     NoFileSizeSignal keepGoing;
     char target[4096], temp[4096];
@@ -221,9 +283,14 @@ bool replaceFile(const char* path, const char* data, size_t size) {
     if (close(fd) != 0 && !error) error = errno;
     fd = -1;
 #endif
-    if (!error && !renameOver(temp, dest)) error = errno;
+    if (!error && beforeReplacing) beforeReplacing(dest);
+    if (!error && !putInPlace(temp, dest, seen)) error = errno;
     if (error) unlink(temp);
     if (fd >= 0 && close(fd) != 0 && !error) error = errno; // and with it the lock
+    if (error == ESTALE) {
+        errno = ESTALE; // not a failure: the caller merges with the newer file
+        return false;
+    }
     if (error) return failed(path, error);
     if (lastSaveError) backend().trouble("");
     lastSaveError = 0;

@@ -31,7 +31,17 @@ struct NoFileSizeSignal {
 // file as it was. A path that is a symbolic link is saved through it, beside its target. A
 // failure is told on standard error and to the device, once until a save succeeds again, and
 // returns false, errno EBUSY where another program held the file for a moment (Windows).
-bool replaceFile(const char* path, const char* data, size_t size);
+// With seen, the file is replaced only if it still holds what the caller read of it; false,
+// errno ESTALE and nothing told where another copy has replaced it since.
+struct FileSeen {
+    bool exists = false;
+    const char* data = nullptr;
+    size_t size = 0;
+};
+bool replaceFile(const char* path, const char* data, size_t size, const FileSeen* seen = nullptr);
+// For tests: called as a save's finished temporary is about to take the file's place, where a
+// copy stalled in its rename would be.
+extern void (*beforeReplacing)(const char* path);
 // Removes what saves of path killed before their rename left behind: path.PID.N.tmp that no
 // save holds locked.
 void removeStaleTemporaries(const char* path);
