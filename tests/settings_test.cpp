@@ -242,3 +242,60 @@ TEST_F(Settings, ASaveNeverWaitsForAnotherCopy) {
     saveSettingsAtExit();
     EXPECT_EQ(read(), "Nobody\r\n0\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n3");
 }
+
+// The page's other tabs and stores: a file is taken only as the game itself writes one, and two
+// are merged by the game's own reading, so the page and the game agree on the better record
+// of any file, hand-edited or forged.
+TEST_F(Settings, OtherTabsFilesAreReadAsTheGameReadsThem) {
+    const std::string ann = "Ann\r\n300\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2";
+    const struct {
+        const char* name;
+        std::string file;
+        bool taken;
+    } files[] = {
+        {"as the game writes it", ann, true},
+        {"the defaults", DEFAULT_FILE, true},
+        {"empty", "", false},
+        {"a record and nothing else", "Eve\r\n2147483647", false},
+        {"a name longer than the game keeps",
+         "ABCDEFGHIJ99999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n1", false},
+        {"the sound neither on nor off", "Ann\r\n300\r\n72\r\n80\r\n75\r\n77\r\n32\r\n7\r\n2",
+         false},
+        {"a starting level F4 never gives", "Ann\r\n300\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n9",
+         false},
+        {"Esc as a key", "Ann\r\n300\r\n27\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2", false},
+        {"a negative record", "Ann\r\n-5\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2", false},
+        {"hexadecimal", "Ann\r\n0x12C\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2", false},
+        {"a line feed without its return", "Ann\n300\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2",
+         false},
+    };
+    for (const auto& f : files)
+        EXPECT_EQ(asTheGameWrites(f.file.data(), f.file.size()), f.taken) << f.name;
+
+    const struct {
+        const char* name;
+        std::string kept;
+        bool hasKept;
+        std::string newer, after; // "" after: newer not taken
+    } merges[] = {
+        {"nothing kept", "", false, ann, ann},
+        {"a better record kept, with the newer's settings",
+         "Bob\r\n500\r\n72\r\n80\r\n75\r\n77\r\n32\r\n0\r\n1", true, ann,
+         "Bob\r\n500\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2"},
+        {"a tie keeps the one kept", "Bob\r\n300", true, ann,
+         "Bob\r\n300\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2"},
+        // The game reads the first ten bytes as the name and the rest of the line as the
+        // score: 99999, however small the second line's number.
+        {"a kept file with a long first line", "ABCDEFGHIJ99999\r\n5\r\n72", true, ann,
+         "ABCDEFGHIJ\r\n99999\r\n72\r\n80\r\n75\r\n77\r\n32\r\n1\r\n2"},
+        {"a forged newer file", ann, true, "{}", ""},
+    };
+    for (const auto& m : merges) {
+        char text[SETTINGS_TEXT_MAX];
+        size_t size = 0;
+        const bool taken = mergedSettings(m.kept.data(), m.kept.size(), m.hasKept, m.newer.data(),
+                                          m.newer.size(), text, size);
+        EXPECT_EQ(taken, !m.after.empty()) << m.name;
+        EXPECT_EQ(taken ? std::string(text, size) : "", m.after) << m.name;
+    }
+}

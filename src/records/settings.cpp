@@ -4,6 +4,7 @@
 #include "platform/files/savelock.h"
 #include "platform/seam/later.h"
 #include "platform/seam/scancodes.h"
+#include "platform/seam/tap.h"
 #include "state/gamestate.h"
 
 #include <algorithm>
@@ -135,6 +136,59 @@ void loadSettings() {
 
 namespace {
 
+// The better of two records into out: on a tie the other, as a record is only taken by beating
+// it.
+void takeBetterRecord(GameState& out, const GameState& other) {
+    if (other.recordScore < out.recordScore) return;
+    out.recordScore = other.recordScore;
+    std::memcpy(out.recordName, other.recordName, sizeof out.recordName);
+}
+
+GameState heard;
+bool hasHeard = false;
+
+} // namespace
+
+bool asTheGameWrites(const char* data, size_t size) {
+    if (size >= SETTINGS_TEXT_MAX) return false;
+    const GameState s = settingsIn(data, size);
+    // What the key settings screen, F3 and F4 can make, and a score a game can reach.
+    for (int16_t key : {s.keyUp, s.keyDown, s.keyLeft, s.keyRight, s.keyBomb})
+        if (key <= 0 || key > 255 || key == pc::KEY_ESC ||
+            (key >= pc::SCAN_F1 && key <= pc::SCAN_F10))
+            return false;
+    if (s.soundOn < 0 || s.soundOn > 1 || s.startLevel < 1 || s.startLevel > 5 || s.recordScore < 0)
+        return false;
+    char text[SETTINGS_TEXT_MAX];
+    return settingsText(s, text) == size && std::memcmp(text, data, size) == 0;
+}
+
+bool mergedSettings(const char* kept, size_t keptSize, bool hasKept, const char* newer,
+                    size_t newerSize, char (&text)[SETTINGS_TEXT_MAX], size_t& size) {
+    if (!asTheGameWrites(newer, newerSize)) return false;
+    GameState out = settingsIn(newer, newerSize);
+    if (hasKept) takeBetterRecord(out, settingsIn(kept, keptSize));
+    size = settingsText(out, text);
+    return true;
+}
+
+void recordHeard(const char* data, size_t size) {
+    const GameState other = settingsIn(data, size);
+    if (other.recordScore <= (hasHeard ? heard.recordScore : gs.recordScore)) return;
+    heard = other;
+    hasHeard = true;
+}
+
+bool takeHeardRecord() {
+    if (!hasHeard || pc::tap().replaying()) return false;
+    hasHeard = false;
+    if (heard.recordScore <= gs.recordScore) return false;
+    takeBetterRecord(gs, heard);
+    return true;
+}
+
+namespace {
+
 // Another copy of the game may have saved a better record since this one read the file: the
 // file keeps the better of the two (the higher score; on a tie the one already there, as a
 // record is only taken by beating it), and takes this copy's settings. This copy's own record
@@ -160,14 +214,11 @@ bool save(int patienceMs) {
         seen.exists = pc::readFile(SETTINGS_FILE, fileData, sizeof fileData, size);
         seen.data = fileData;
         seen.size = size;
+        // A record the file does not hold in full counts as none.
         if (seen.exists) {
-            // A record the file does not hold in full counts as none.
             GameState disk;
             readSettings(disk, size);
-            if (disk.recordScore >= out.recordScore) {
-                out.recordScore = disk.recordScore;
-                std::memcpy(out.recordName, disk.recordName, sizeof out.recordName);
-            }
+            takeBetterRecord(out, disk);
         }
         // A save is done once the file is replaced: one refused (another program holds the
         // file for a moment, as a virus scanner does) is made again later.

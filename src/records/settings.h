@@ -19,3 +19,14 @@ GameState settingsIn(const char* data, size_t size);
 // The file's bytes for these settings, as a save writes them; returns their length.
 constexpr size_t SETTINGS_TEXT_MAX = 160;
 size_t settingsText(const GameState& s, char (&text)[SETTINGS_TEXT_MAX]);
+
+// The page's other tabs: a settings file taken only where its bytes are exactly what the game
+// writes (its lines, lengths and ranges), and two files merged as a save merges them: the
+// better record (on a tie the one kept), the rest the newer's. False where newer is not taken.
+bool asTheGameWrites(const char* data, size_t size);
+bool mergedSettings(const char* kept, size_t keptSize, bool hasKept, const char* newer,
+                    size_t newerSize, char (&text)[SETTINGS_TEXT_MAX], size_t& size);
+// A better record heard of from another copy: taken on the title (so a game under way, and its
+// run, end as they began), and true then, the title showing it.
+void recordHeard(const char* data, size_t size);
+bool takeHeardRecord();

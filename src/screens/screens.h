@@ -5,6 +5,9 @@
 // 1 to start a game, 0 to leave the program.
 int16_t titleScreen();
 void showStoryPage1();
+// The record's name and score in page 1's box; again, over what it showed before.
+void showRecord();
+void showRecordAgain();
 void showStoryPage2();
 void showStoryPage3();
 

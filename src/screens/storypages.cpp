@@ -63,14 +63,25 @@ void showStoryPage1() {
     setfillstyle(SOLID_FILL, 1);
     bar(303, 23, 623, 26);
     bar(620, 16, 623, 26);
+    line(540, 13, 540, 23);
+    showRecord();
+    writeLines(PAGE1);
+}
+
+void showRecord() {
     char name[RECORD_NAME_MAX + 1] = {};
     for (int i = 0; i < RECORD_NAME_MAX && gs.recordName[i] && gs.recordName[i] != '\n'; ++i)
         name[i] = gs.recordName[i];
     outtextxy(420, 15, name);
-    line(540, 13, 540, 23);
     char score[16];
     outtextxy(550, 15, ltoa(gs.recordScore, score, 10));
-    writeLines(PAGE1);
+}
+
+void showRecordAgain() {
+    setfillstyle(SOLID_FILL, 0);
+    bar(420, 14, 539, 22);
+    bar(541, 14, 619, 22);
+    showRecord();
 }
 
 void showStoryPage2() {

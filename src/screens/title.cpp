@@ -56,6 +56,7 @@ bool attractStep(int16_t row, int16_t col, int16_t counter, int& key) {
     const int32_t start = biosTicks();
     int32_t latest = biosTicks();
     drawMarker(row, col, TITLE_ROWS, TITLE_COLS); // the walk explores nothing
+    if (takeHeardRecord()) showRecordAgain();
     if (counter == FIRST_COUNTER) showStoryPage1();
     if (counter == 71) showStoryPage2();
     if (counter == 35) showStoryPage3();

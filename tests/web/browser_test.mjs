@@ -441,6 +441,43 @@ const STORES = [
     await until("the title after the reload", b.title_);
     return holds(b, "Ann");
   } },
+  { name: "forged messages from another page of the site, and a tab open all along told of a record", run: async (context) => {
+    const [a, b] = [await context.newPage(), await context.newPage()];
+    for (const p of [a, b]) { await p.goto(url); await until("the title screen", p.title_); }
+    const file = (p) => p.evaluate(() => { try { return String.fromCharCode(...Module.FS.readFile("/data/fusewalk.dat")); } catch (e) { return null; } });
+    const before = [await file(a), await file(b)];
+    // Any page of the origin may post to the tabs: none of these is a file the game writes.
+    await b.evaluate(() => {
+      const forger = new BroadcastChannel("fusewalk");
+      for (const m of [{}, "", "Eve\r\n2147483647", "Eve\r\n2147483647\r\n72\r\n80\r\n75\r\n77\r\n32\r\n7\r\n1", "x".repeat(12 << 20)])
+        forger.postMessage(m);
+      forger.close();
+    });
+    await a.waitForTimeout(1000);
+    if ((await file(a)) !== before[0] || (await file(b)) !== before[1]) fail("a forged message was taken: " + JSON.stringify(await file(a)));
+    const shown = () => b.lit(420, 14, 619, 22);
+    const old = await shown();
+    await setRecord(a, "Ann");
+    if (!(await until("the record on the other tab's title", async () => (await shown()) !== old, 5000))) return false;
+    // The other tab's game of the same score is no new record there.
+    await b.bringToFront();
+    await b.keyboard.press("Enter");
+    await until("a level", b.level);
+    await b.waitForTimeout(300);
+    await b.keyboard.press("ArrowRight");
+    await until("a step", b.stepped);
+    await pastKeyNotice(b, () => b.keyboard.press("Enter"));
+    await b.keyboard.press("F10");
+    await until("the pause dialog", b.paused);
+    await b.keyboard.press("Escape");
+    // Its game over asks for a key; a record entry would have come as soon.
+    let congratulated = false;
+    for (const end = Date.now() + 3000; Date.now() < end;) congratulated = congratulated || await b.record();
+    if (congratulated) fail("a score no better than the record was congratulated");
+    await b.keyboard.press("Space");
+    await until("the title after the game", b.title_);
+    return holds(b, "Ann");
+  } },
   { name: "a tab killed seconds after the record", run: async (context) => {
     const a = await context.newPage();
     await a.goto(url);

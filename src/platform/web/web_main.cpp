@@ -3,6 +3,7 @@
 // player plays, each game of it kept as a run of its own as `--record-last` keeps them on the
 // desktop, or one to watch.
 #include "board/board.h"
+#include "platform/files/files.h"
 #include "platform/replay/replay.h"
 #include "platform/seam/backend.h"
 #include "platform/seam/screen.h"
@@ -13,6 +14,7 @@
 
 #include <emscripten.h>
 
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +122,30 @@ EMSCRIPTEN_KEEPALIVE const char* web_snapshot(int* size) {
     kept = pc::replay::gameSoFar();
     *size = static_cast<int>(kept.size());
     return kept.data();
+}
+
+// The page's two stores and its other tabs' files, merged by the game's own reading: kept in
+// the first buffer (keptSize bytes, or -1 for none), the newer in the second. The merge goes
+// to the first; its size, or -1 where the newer is not a file the game writes.
+char settingsIo[2][pc::MAX_SETTINGS_BYTES];
+EMSCRIPTEN_KEEPALIVE char* web_settings_io(int which) {
+    return settingsIo[which & 1];
+}
+EMSCRIPTEN_KEEPALIVE int web_settings_merge(int keptSize, int newerSize) {
+    constexpr int most = static_cast<int>(pc::MAX_SETTINGS_BYTES);
+    if (keptSize > most || newerSize < 0 || newerSize > most) return -1;
+    char text[SETTINGS_TEXT_MAX];
+    size_t size = 0;
+    if (!mergedSettings(settingsIo[0], keptSize < 0 ? 0 : static_cast<size_t>(keptSize),
+                        keptSize >= 0, settingsIo[1], static_cast<size_t>(newerSize), text, size))
+        return -1;
+    std::memcpy(settingsIo[0], text, size);
+    return static_cast<int>(size);
+}
+// Another tab saved the merge in the first buffer: a better record in it is this tab's too.
+EMSCRIPTEN_KEEPALIVE void web_record_heard(int size) {
+    if (size > 0 && size <= static_cast<int>(SETTINGS_TEXT_MAX))
+        recordHeard(settingsIo[0], static_cast<size_t>(size));
 }
 
 } // extern "C"
