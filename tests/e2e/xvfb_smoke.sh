@@ -465,13 +465,37 @@ for kind in pulseaudio pipewire; do
         # Back within seconds; how soon the server takes streams again is its own affair.
         start_server "$kind" && record back.raw && sleep 4 && stop_recorder &&
             TONE_SLACK_MS=10 tones_are "the beeps back" back.raw -4 4
+        # Stopped as a hung server is, for 6 s, then let go on: the game's memory stays as it
+        # was, and nothing it asked for meanwhile plays late: recorded from a second before the
+        # stop to 4 s after it, every tone is whole but the one the stop cut and, on PipeWire,
+        # what its graph itself held as it stopped (a few steps, under 40 ms), played as it goes
+        # on. A recording from then on hears the beeps whole and in step.
+        case="the speaker on $kind: the server stopped in a level and let go on"
+        before_case=$failures
+        record stop.raw && sleep 1
+        before=$(ps -o rss= -p "$pid")
+        kill -STOP $servers
+        sleep 6
+        grown=$(($(ps -o rss= -p "$pid") - before))
+        kill -CONT $servers
+        sleep 4
+        stop_recorder
+        [ "$grown" -lt 400 ] || fail "the game grew by $grown KiB while the server stood"
+        cut=$("$tones" stop.raw | awk '$2 < 150 && !($2 < 40 && ++blips == 1)' | grep -c .)
+        [ "$cut" -le 1 ] || fail "$cut tones cut short, where only the stop may cut one"
+        [ "$failures" -eq "$before_case" ] || echo "  the tones: $(echo $("$tones" stop.raw))"
+        record after.raw && sleep 3 && stop_recorder &&
+            TONE_SLACK_MS=10 tones_are "the beeps after the stop" after.raw -4 4
         kill -TERM "$pid"
         until_ "the game to end" gone
         wait "$pid"
         status=$?
         [ "$status" -eq 0 ] || fail "status $status"
-        [ "$(grep -c . err.txt)" -eq 1 ] && grep -q "playing silently" err.txt ||
-            fail "stderr was '$(cat err.txt)'"
+        printf '%s\n' "fusewalk: the sound device went away: playing silently until one answers" \
+            "fusewalk: the sound is back" \
+            "fusewalk: the sound server has stopped answering: playing silently until it does" \
+            "fusewalk: the sound is back" >lines.txt
+        cmp -s lines.txt err.txt || fail "stderr was '$(cat err.txt)'"
         case="the speaker on $kind: a frozen server at the start"
         kill -STOP $servers
         began=$SECONDS

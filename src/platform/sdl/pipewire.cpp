@@ -31,15 +31,27 @@ std::atomic<int64_t>* mixed = nullptr;
 std::atomic<bool> broken{false}; // the daemon went away, or the stream failed
 
 // The wave belongs to the graph's real-time thread, which must never wait on the game's: the
-// game hands its changes over through a ring that neither side locks.
+// game hands its changes over through a ring that neither side locks. Where the graph stands
+// still (its daemon stopped) and the ring fills, the game drops the oldest change, not the
+// newest: what sounds when the graph goes on is what the game last asked for. A slot is read
+// and then claimed; a claim that fails was dropped meanwhile, and what was read is let go.
 struct Handed {
-    int64_t us;
-    uint32_t divisor;
-    int64_t arrivedUs;
+    std::atomic<int64_t> us{0};
+    std::atomic<uint32_t> divisor{0};
+    std::atomic<int64_t> arrivedUs{0};
 };
 constexpr uint32_t RING = 256;
 Handed ring[RING];
 std::atomic<uint32_t> written{0}, taken{0};
+// A graph that has not asked for samples for this long, while the stream ran, stood still:
+// the changes handed over before it went on are past, and are let go rather than played.
+constexpr int64_t STOOD_STILL_US = 200000;
+std::atomic<int64_t> lastProcessUs{0}; // written by the graph's thread alone
+bool catchingUp = false;               // the graph's thread's own
+// A step begun this long before our thread runs it is on time again (the thread wakes a few
+// milliseconds after the step begins, more under load).
+constexpr int64_t ON_TIME_US = 30000;
+std::atomic<int64_t> startedUs{0}; // the stream last asked to run
 
 // The stream runs, has been asked to stop through a silence, or has stopped. The graph's thread
 // asks; the loop's thread stops it unless a change has come meanwhile; the game's starts it.
@@ -77,15 +89,36 @@ void onProcess(void*) {
     if (b->requested > 0) n = std::min<uint32_t>(n, static_cast<uint32_t>(b->requested));
     pw_time t{};
     pw_stream_get_time_n(stream, &t, sizeof t);
-    if (resumed.exchange(false)) wave->paused();
-    for (uint32_t at = taken.load(std::memory_order_relaxed);
-         at != written.load(std::memory_order_acquire); ++at) {
+    const int64_t nowUs = now();
+    const bool restarted = resumed.exchange(false);
+    if (restarted) wave->paused();
+    // The graph stood still (its daemon stopped) and catches up on the steps it missed: their
+    // moments are long past, so they go out silent, and what the game asked meanwhile is let
+    // go. Once the steps are on time again the wave starts afresh, silent until the next change.
+    const int64_t last = lastProcessUs.exchange(nowUs), lag = nowUs - stepUs(t);
+    const bool behind =
+        lag > STOOD_STILL_US || (!restarted && last && nowUs - last > STOOD_STILL_US);
+    if (!behind && catchingUp && lag < ON_TIME_US) {
+        catchingUp = false;
+        wave->paused();
+        wave->change(nowUs, 0, nowUs);
+    }
+    catchingUp = catchingUp || behind;
+    for (uint32_t at = taken.load(std::memory_order_acquire);
+         at != written.load(std::memory_order_acquire);) {
         const Handed& h = ring[at % RING];
-        wave->change(h.us, h.divisor, h.arrivedUs);
-        taken.store(at + 1, std::memory_order_release);
+        const int64_t us = h.us.load(std::memory_order_relaxed);
+        const uint32_t divisor = h.divisor.load(std::memory_order_relaxed);
+        const int64_t arrived = h.arrivedUs.load(std::memory_order_relaxed);
+        if (!taken.compare_exchange_strong(at, at + 1, std::memory_order_acq_rel)) continue;
+        ++at;
+        if (!catchingUp) wave->change(us, divisor, arrived);
     }
     bool stop = false;
-    if (n > 0) {
+    if (n > 0 && catchingUp) {
+        std::memset(out, 0, n * sizeof(int16_t));
+        *mixed += n;
+    } else if (n > 0) {
         wave->mix(out, static_cast<int>(n), stepUs(t));
         *mixed += n;
         int running = RUNNING;
@@ -162,6 +195,9 @@ bool openPipeWire(SquareWave& w, int64_t (*clock)(), std::atomic<int64_t>& hasMi
     now = clock;
     mixed = &hasMixed;
     written = taken = 0;
+    lastProcessUs = 0;
+    catchingUp = false;
+    startedUs = now();
     state = RUNNING;
     resumed = broken = false;
     pw_init(nullptr, nullptr);
@@ -186,6 +222,11 @@ bool openPipeWire(SquareWave& w, int64_t (*clock)(), std::atomic<int64_t>& hasMi
     return ok;
 }
 
+bool pipeWireStalled() {
+    const int64_t since = std::max(lastProcessUs.load(), startedUs.load());
+    return state == RUNNING && since && now() - since > 2 * STOOD_STILL_US;
+}
+
 bool pipeWireAlive() {
     return !broken;
 }
@@ -204,10 +245,16 @@ void closePipeWire() {
 
 void pipeWireChange(int64_t us, uint32_t divisor) {
     const uint32_t at = written.load(std::memory_order_relaxed);
-    if (at - taken.load(std::memory_order_acquire) == RING) return; // the graph stands still
-    ring[at % RING] = {us, divisor, now()};
+    // The graph stands still: the oldest change makes room, unless the graph took it just now.
+    for (uint32_t oldest = taken.load(std::memory_order_acquire); at - oldest == RING;)
+        taken.compare_exchange_weak(oldest, oldest + 1, std::memory_order_acq_rel);
+    Handed& h = ring[at % RING];
+    h.us.store(us, std::memory_order_relaxed);
+    h.divisor.store(divisor, std::memory_order_relaxed);
+    h.arrivedUs.store(now(), std::memory_order_relaxed);
     written.store(at + 1, std::memory_order_release);
     if (state.exchange(RUNNING) != STOPPED) return;
+    startedUs = now();
     pw_thread_loop_lock(loop);
     pw_stream_set_active(stream, true);
     pw_thread_loop_unlock(loop);

@@ -13,8 +13,10 @@ namespace pc::sdl {
 // False when no PipeWire graph takes the stream within two seconds; mixed counts the samples
 // the graph has had of it.
 bool openPipeWire(SquareWave& wave, int64_t (*clock)(), std::atomic<int64_t>& mixed);
-// Whether the graph still takes the stream.
+// Whether the graph still takes the stream, and whether it has stood still while the stream
+// runs (its daemon stopped).
 bool pipeWireAlive();
+bool pipeWireStalled();
 void closePipeWire();
 // A change of the speaker, handed over from the game's thread.
 void pipeWireChange(int64_t us, uint32_t divisor);
@@ -23,6 +25,9 @@ inline bool openPipeWire(SquareWave&, int64_t (*)(), std::atomic<int64_t>&) {
     return false;
 }
 inline bool pipeWireAlive() {
+    return false;
+}
+inline bool pipeWireStalled() {
     return false;
 }
 inline void closePipeWire() {}

@@ -66,6 +66,14 @@ PulseServer whose = PulseServer::none; // until the server has told its name
 const Buffering& buffering() {
     return whose == PulseServer::pipeWire ? PIPEWIRE : PULSEAUDIO;
 }
+// A server that neither asks for samples nor answers a timing update for this long, while our
+// stream runs, has stopped (hung, or stopped by a signal): the stream stops and drops what it
+// holds, as after a silence, nothing more is written to it (it would only pile up here and
+// play late), and the changes meanwhile are let go. It is asked how it is every POLL_US; once
+// it answers, the next change starts the stream again, and its tone is heard whole and on time.
+constexpr pa_usec_t STALL_US = 1000000, POLL_US = 100000;
+pa_usec_t heardUs = 0; // the server's last request or timing, or the stream's start
+std::atomic<bool> stalled{false};
 Lookahead lookahead{KEEPING};
 pa_time_event* stepper = nullptr; // the lookahead's timer
 int64_t written = 0;              // the stream's write index, in the lookahead's positions
@@ -127,6 +135,29 @@ void send(const Lookahead::Write& w) {
     written = w.from + static_cast<int64_t>(w.samples.size());
 }
 
+// Whether the server has been silent too long; it is then only asked how it is.
+bool stallsNow() {
+    if (stalled || corked || pa_rtclock_now() - heardUs <= STALL_US) return stalled;
+    stalled = true;
+    drop(pa_stream_cork(stream, 1, nullptr, nullptr));
+    drop(pa_stream_flush(stream, nullptr, nullptr));
+    wave->paused();
+    corked = true;
+    nextStep = PA_USEC_INVALID;
+    stepWithin(POLL_US);
+    return true;
+}
+// The server spoke: a request, or a timing update.
+void heard() {
+    heardUs = pa_rtclock_now();
+    if (!stalled) return;
+    stalled = false;
+    stepWithin(PA_USEC_INVALID);
+}
+void onAnswer(pa_stream*, int, void*) {
+    heard();
+}
+
 // The lookahead's step. The server is not asked how much it wants: it counts what is written
 // over as new.
 int64_t advance() {
@@ -140,19 +171,25 @@ int64_t advance() {
 }
 // A step, and the next one due, unless it stopped the stream.
 void step() {
+    if (stallsNow()) return; // the server's first word again steps
     const int64_t next = advance();
     if (!corked) stepWithin(static_cast<pa_usec_t>(next));
 }
 void onStep(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
     raiseLoopThread();
     nextStep = PA_USEC_INVALID;
+    if (stalled) {
+        drop(pa_stream_update_timing_info(stream, onAnswer, nullptr));
+        stepWithin(POLL_US);
+        return;
+    }
     step();
 }
 
 // What the server asked for, mixed in one piece so the wave sees each request whole, or, with
 // the lookahead, guessed.
 void fill() {
-    if (corked) return;
+    if (corked || stallsNow()) return;
     if (buffering().writesAgain) {
         step();
         return;
@@ -169,7 +206,11 @@ void fill() {
 }
 void onWrite(pa_stream*, size_t, void*) {
     raiseLoopThread();
+    heard();
     fill();
+}
+void onTiming(pa_stream*, void*) {
+    heard();
 }
 
 void onServer(pa_context*, const pa_server_info* info, void*) {
@@ -222,6 +263,9 @@ bool connectStream() {
     attr.fragsize = static_cast<uint32_t>(-1);
     pa_stream_set_state_callback(stream, onStream, nullptr);
     pa_stream_set_write_callback(stream, onWrite, nullptr);
+    pa_stream_set_latency_update_callback(stream, onTiming, nullptr);
+    heardUs = pa_rtclock_now();
+    stalled = false;
     restart(); // the server may ask as soon as the stream is there
     if (pa_stream_connect_playback(stream, nullptr, &attr, buffering().flags, nullptr, nullptr) <
             0 ||
@@ -271,6 +315,10 @@ bool openPulse(SquareWave& w, int64_t (*clock)(), std::atomic<int64_t>& hasMixed
     return ok;
 }
 
+bool pulseStalled() {
+    return stalled;
+}
+
 bool pulseAlive() {
     pa_threaded_mainloop_lock(loop);
     const bool ok = PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) && stream &&
@@ -299,9 +347,14 @@ void closePulse() {
 
 void pulseChange(int64_t us, uint32_t divisor) {
     pa_threaded_mainloop_lock(loop);
+    if (stalled) { // let go: by the time the server answers again it is past
+        pa_threaded_mainloop_unlock(loop);
+        return;
+    }
     wave->change(us, divisor, now());
     if (corked) {
         corked = false;
+        heardUs = pa_rtclock_now(); // the server has had nothing to answer while it stood
         drop(pa_stream_cork(stream, 0, nullptr, nullptr));
         if (buffering().writesAgain) restart();
         fill(); // the server may have asked already, while the stream stood

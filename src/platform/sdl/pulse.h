@@ -20,8 +20,10 @@ PulseServer connectPulse();
 // moments `clock` gives, counting the samples it mixes in mixed. False when it cannot be opened
 // within a second or two.
 bool openPulse(SquareWave& wave, int64_t (*clock)(), std::atomic<int64_t>& mixed);
-// Whether the server and the stream are still there.
+// Whether the server and the stream are still there, and whether the server has stopped
+// answering (the stream then waits, silent, for it).
 bool pulseAlive();
+bool pulseStalled();
 void closePulse();
 // A change of the speaker, handed over from the game's thread.
 void pulseChange(int64_t us, uint32_t divisor);
@@ -33,6 +35,9 @@ inline bool openPulse(SquareWave&, int64_t (*)(), std::atomic<int64_t>&) {
     return false;
 }
 inline bool pulseAlive() {
+    return false;
+}
+inline bool pulseStalled() {
     return false;
 }
 inline void closePulse() {}

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 constexpr int AUDIO_SAMPLES = 1024;
 // How often the keeper looks whether the way out still plays, and tries again when none does.
 constexpr auto LOOK_EVERY = 250ms;
-constexpr auto TRY_AGAIN_AFTER = 1s;
+constexpr auto TRY_AGAIN_AFTER = 300ms;
 // A keeper busy with a server that does not answer is not waited for longer than this.
 constexpr auto STOP_PATIENCE = 1500ms;
 
@@ -169,10 +169,21 @@ void hand(Way w, int64_t us, uint32_t d) {
     }
 }
 
+void say(const char* what) {
+    std::fprintf(stderr, "fusewalk: %s\n", what);
+}
 void tell(const char* what) {
     if (told) return;
     told = true;
-    std::fprintf(stderr, "fusewalk: %s\n", what);
+    say(what);
+}
+constexpr const char* WENT_AWAY = "the sound device went away: playing silently until one answers";
+constexpr const char* STOPPED_ANSWERING =
+    "the sound server has stopped answering: playing silently until it does";
+constexpr const char* BACK = "the sound is back";
+
+bool stalled(Way w) {
+    return w == Way::pulse ? pulseStalled() : w == Way::pipeWire && pipeWireStalled();
 }
 
 // Waits so long, or until stopSound (or a change for a device asleep); true when the keeper
@@ -200,19 +211,22 @@ void keep() {
         const Way w = open();
         firstTried = true;
         if (w == Way::none) {
-            tell(lost ? "the sound device went away: playing silently until one answers"
-                      : "no sound device: playing silently");
+            if (!lost) tell("no sound device: playing silently");
             if (!rest(TRY_AGAIN_AFTER)) break;
             continue;
         }
         {
             std::lock_guard<std::mutex> guard(lock);
             way = w;
-            // A tone under way when the way out opened sounds from now on.
-            if (divisor) hand(w, now(), divisor);
+            // A tone under way when the way out first opened sounds from now on; after a loss
+            // the next tone is the first heard, whole.
+            if (divisor && !lost) hand(w, now(), divisor);
         }
-        bool quiet = false;
+        if (lost) say(BACK);
+        lost = false;
+        bool quiet = false, stall = false;
         while (rest(LOOK_EVERY) && alive(w) && !(quiet = sleepy(w))) {
+            if (stalled(w) != stall) say((stall = !stall) ? STOPPED_ANSWERING : BACK);
         }
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -230,7 +244,7 @@ void keep() {
             continue;
         }
         lost = true;
-        tell("the sound device went away: playing silently until one answers");
+        say(WENT_AWAY);
     }
     keeperDone = true;
 }
