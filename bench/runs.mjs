@@ -25,7 +25,11 @@ await page.waitForFunction(() => window.Module && Module.running, null, { timeou
 const worst = (times) => Math.max(...times).toFixed(0);
 for (const file of files) {
   const bytes = fs.readFileSync(file);
-  const link = execFileSync(sim, ["--link", file, url]).toString().trim();
+  // A crafted file that does not verify has no link; it is still timed.
+  let link = "";
+  try {
+    link = execFileSync(sim, ["--link", file, url], { stdio: ["ignore", "pipe", "ignore"] }).toString().trim();
+  } catch (e) { link = ""; }
   const native = [];
   let summary = "";
   for (let i = 0; i < 5; ++i) {
