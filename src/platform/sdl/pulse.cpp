@@ -154,8 +154,9 @@ void heard() {
     stalled = false;
     stepWithin(PA_USEC_INVALID);
 }
-void onAnswer(pa_stream*, int, void*) {
-    heard();
+// A question unanswered for half a minute is given up by libpulse, which says so: no word.
+void onAnswer(pa_stream*, int success, void*) {
+    if (success) heard();
 }
 
 // The lookahead's step. The server is not asked how much it wants: it counts what is written
@@ -209,8 +210,8 @@ void onWrite(pa_stream*, size_t, void*) {
     heard();
     fill();
 }
-void onTiming(pa_stream*, void*) {
-    heard();
+void onTiming(pa_stream* s, void*) {
+    if (pa_stream_get_timing_info(s)) heard(); // none where the update was given up
 }
 
 void onServer(pa_context*, const pa_server_info* info, void*) {
