@@ -480,7 +480,8 @@ for kind in pulseaudio pipewire; do
         kill -CONT $servers
         sleep 4
         stop_recorder
-        [ "$grown" -lt 400 ] || fail "the game grew by $grown KiB while the server stood"
+        [ "$grown" -lt "${GROWTH_SLACK_KIB:-400}" ] ||
+            fail "the game grew by $grown KiB while the server stood"
         cut=$("$tones" stop.raw | awk '$2 < 150 && !($2 < 40 && ++blips == 1)' | grep -c .)
         [ "$cut" -le 1 ] || fail "$cut tones cut short, where only the stop may cut one"
         [ "$failures" -eq "$before_case" ] || echo "  the tones: $(echo $("$tones" stop.raw))"
