@@ -227,7 +227,7 @@ bool save(int patienceMs) {
         const bool whole = size < sizeof fileData;
         if (pc::replaceFile(SETTINGS_FILE, text, settingsText(out, text), whole ? &seen : nullptr))
             return true;
-        if (errno != ESTALE) return false;
+        if (errno != pc::REPLACED_MEANWHILE) return false;
     }
     errno = EBUSY; // the file keeps changing under this copy: made again later
     return false;

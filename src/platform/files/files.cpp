@@ -205,9 +205,9 @@ bool holds(const char* path, const FileSeen& seen) {
 }
 
 // Puts the finished temporary file in dest's place, but only over the file the save saw;
-// false with errno ESTALE where another copy replaced it meanwhile. On Linux the check is made
-// after the swap, by what the swap displaced, so a rename held up however long (a copy stopped
-// or stalled in the middle of it) never puts an old merge over a newer file.
+// false with errno REPLACED_MEANWHILE where another copy replaced it meanwhile. On Linux the check
+// is made after the swap, by what the swap displaced, so a rename held up however long (a copy
+// stopped or stalled in the middle of it) never puts an old merge over a newer file.
 bool putInPlace(const char* temp, const char* dest, const FileSeen* seen) {
     if (!seen) return renameOver(temp, dest);
 #ifdef __linux__
@@ -221,7 +221,7 @@ bool putInPlace(const char* temp, const char* dest, const FileSeen* seen) {
         }
         // Another copy's newer file goes back where it was, and this save merges again.
         renameat2(AT_FDCWD, temp, AT_FDCWD, dest, RENAME_EXCHANGE);
-        errno = ESTALE;
+        errno = REPLACED_MEANWHILE;
         return false;
     } else if (errno != EINVAL && errno != ENOSYS) {
         return false;
@@ -229,7 +229,7 @@ bool putInPlace(const char* temp, const char* dest, const FileSeen* seen) {
 #endif
     // Where a file system cannot swap two files: checked just before the rename.
     if (!holds(dest, *seen)) {
-        errno = ESTALE;
+        errno = REPLACED_MEANWHILE;
         return false;
     }
     return renameOver(temp, dest);
@@ -287,8 +287,8 @@ bool replaceFile(const char* path, const char* data, size_t size, const FileSeen
     if (!error && !putInPlace(temp, dest, seen)) error = errno;
     if (error) unlink(temp);
     if (fd >= 0 && close(fd) != 0 && !error) error = errno; // and with it the lock
-    if (error == ESTALE) {
-        errno = ESTALE; // not a failure: the caller merges with the newer file
+    if (error == REPLACED_MEANWHILE) {
+        errno = REPLACED_MEANWHILE; // not a failure: the caller merges with the newer file
         return false;
     }
     if (error) return failed(path, error);

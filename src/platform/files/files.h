@@ -1,5 +1,6 @@
 // Reading a file, and replacing one so that no failure loses it.
 #pragma once
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -32,7 +33,12 @@ struct NoFileSizeSignal {
 // failure is told on standard error and to the device, once until a save succeeds again, and
 // returns false, errno EBUSY where another program held the file for a moment (Windows).
 // With seen, the file is replaced only if it still holds what the caller read of it; false,
-// errno ESTALE and nothing told where another copy has replaced it since.
+// errno REPLACED_MEANWHILE and nothing told where another copy has replaced it since.
+#ifdef ESTALE
+constexpr int REPLACED_MEANWHILE = ESTALE;
+#else
+constexpr int REPLACED_MEANWHILE = 116; // Windows has no ESTALE: Linux's number
+#endif
 struct FileSeen {
     bool exists = false;
     const char* data = nullptr;
