@@ -9,6 +9,10 @@
 # started here is ended here.
 #   wine_test.sh SOURCE_DIR WINDOWS_BUILD NATIVE_SIM XPROBE   (WINDOWS_BUILD after cpack)
 set -u
+# Wine turns the Unix names of files into Windows's by the locale: without a UTF-8 one (a fresh
+# machine's shell may have none) a folder of Cyrillic, Greek or CJK letters cannot be opened at
+# all, where Windows, whose names are Unicode, opens it.
+export LC_ALL=C.UTF-8
 src=$(realpath "$1")
 win=$(realpath "$2")
 sim=$(realpath "$3")
