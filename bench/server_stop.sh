@@ -19,8 +19,8 @@ for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
 export DISPLAY=:$(cat display.txt)
 "$game" >out.txt 2>err.txt &
 pid=$!
-sleep 3
-xdotool search --name "^Fuse Walk$" windowfocus --sync 2>/dev/null
+timeout 10 xdotool search --sync --name "^Fuse Walk$" windowfocus --sync >/dev/null 2>&1 ||
+    { echo "server_stop.sh: the game's window did not come up and take the focus within 10 s" >&2; exit 1; }
 xdotool key Return
 sleep 3
 start=$(ps -o rss= -p "$pid")

@@ -47,7 +47,8 @@ measure() {
     local game
     game=$(pgrep -f 'fusewalk\.exe' | tail -1 || true)
     [ -n "$game" ] || game=$pid
-    xdotool windowfocus --sync "$w" 2>/dev/null || true
+    [ -n "$w" ] && timeout 10 xdotool windowfocus --sync "$w" 2>/dev/null ||
+        { echo "wine_cpu.sh: $label: the game's window did not come up within 30 s and take the focus within 10 s" >&2; return 1; }
     case $label in *off*) sleep 1; xdotool key F3 ;; esac
     sleep 3
     a=$(ticks "$game")

@@ -110,8 +110,9 @@ async function pastKeyNotice(page, dismiss) {
     await until("the level after the key notice", page.level);
   }
 }
+// The page's settings file, null where there is none yet.
 const settingsFile = (page) =>
-  page.evaluate(() => String.fromCharCode(...Module.FS.readFile("/data/fusewalk.dat")));
+  page.evaluate(() => { try { return String.fromCharCode(...Module.FS.readFile("/data/fusewalk.dat")); } catch (e) { return null; } });
 // Hides or shows the tab as a switch to another tab would.
 const setHidden = (page, hidden) => page.evaluate((hidden) => {
   Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
@@ -410,7 +411,8 @@ await page.context().close();
 
 // ---- the record is kept as the desktop keeps it: at once when its holder's name is entered,
 // in whichever store works, and never lost to another tab's older copy.
-async function setRecord(page, name) {
+// A game of one step (a score of 2), quit from the pause dialog.
+async function quitAGame(page) {
   await page.keyboard.press("Enter");
   await until("a level", page.level);
   await page.waitForTimeout(300);
@@ -420,6 +422,9 @@ async function setRecord(page, name) {
   await page.keyboard.press("F10");
   await until("the pause dialog", page.paused);
   await page.keyboard.press("Escape");
+}
+async function setRecord(page, name) {
+  await quitAGame(page);
   await until("the record entry", page.record);
   await page.keyboard.type(name);
   await page.keyboard.press("Enter");
@@ -444,8 +449,7 @@ const STORES = [
   { name: "forged messages from another page of the site, and a tab open all along told of a record", run: async (context) => {
     const [a, b] = [await context.newPage(), await context.newPage()];
     for (const p of [a, b]) { await p.goto(url); await until("the title screen", p.title_); }
-    const file = (p) => p.evaluate(() => { try { return String.fromCharCode(...Module.FS.readFile("/data/fusewalk.dat")); } catch (e) { return null; } });
-    const before = [await file(a), await file(b)];
+    const before = [await settingsFile(a), await settingsFile(b)];
     // Any page of the origin may post to the tabs: none of these is a file the game writes.
     await b.evaluate(() => {
       const forger = new BroadcastChannel("fusewalk");
@@ -454,22 +458,15 @@ const STORES = [
       forger.close();
     });
     await a.waitForTimeout(1000);
-    if ((await file(a)) !== before[0] || (await file(b)) !== before[1]) fail("a forged message was taken: " + JSON.stringify(await file(a)));
+    if ((await settingsFile(a)) !== before[0] || (await settingsFile(b)) !== before[1])
+      fail("a forged message was taken: " + JSON.stringify(await settingsFile(a)));
     const shown = () => b.lit(420, 14, 619, 22);
     const old = await shown();
     await setRecord(a, "Ann");
     if (!(await until("the record on the other tab's title", async () => (await shown()) !== old, 5000))) return false;
     // The other tab's game of the same score is no new record there.
     await b.bringToFront();
-    await b.keyboard.press("Enter");
-    await until("a level", b.level);
-    await b.waitForTimeout(300);
-    await b.keyboard.press("ArrowRight");
-    await until("a step", b.stepped);
-    await pastKeyNotice(b, () => b.keyboard.press("Enter"));
-    await b.keyboard.press("F10");
-    await until("the pause dialog", b.paused);
-    await b.keyboard.press("Escape");
+    await quitAGame(b);
     // Its game over asks for a key; a record entry would have come as soon.
     let congratulated = false;
     for (const end = Date.now() + 3000; Date.now() < end;) congratulated = congratulated || await b.record();
